@@ -1,0 +1,53 @@
+// The panel zoom, without the platform: which zoom a window's panel is drawn
+// at (from the monitor's DPI or the user's Panel Size choice, stepped down
+// until the window fits the work area), panel pixels to screen pixels and
+// back, and the nearest-neighbour enlargement of panel pixels.
+//
+// A zoom is counted in halves (2 = 100 %, 3 = 150 %, 4 = 200 %), so that
+// every zoom the program offers is exact. Panel pixel p covers the screen
+// pixels ScaleToScreen(p) to ScaleToScreen(p + 1) - 1: at whole factors a
+// block of equal size, at 150 % alternately one and two pixels wide. Every
+// screen pixel shows exactly one panel pixel's colour, so the pixel artwork
+// keeps its hard edges at every zoom (no smoothing, no mixed colours).
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int ZoomHalves100 = 2;
+inline constexpr int ZoomHalvesMax = 8;  // 400 %, the most Auto ever takes
+inline constexpr int ScreenDpiBase = 96;  // the DPI at which the panel is drawn 1:1
+
+// The Panel Size choice of the Options menu, kept in QEN72.INI as its
+// percentage (0 for Auto).
+enum class PanelSize : int32_t { Auto = 0, Percent100 = 100, Percent150 = 150, Percent200 = 200, Percent300 = 300 };
+
+// The choice a stored number names; anything unknown is Auto.
+PanelSize PanelSizeFromNumber(int32_t number);
+
+// The zoom a choice asks for on a monitor of `dpi`: Auto takes the largest
+// half step not above dpi / 96 (100 % at 96, 150 % at 144, 200 % at 192,
+// 100 % for any DPI below 144), the others their own percentage.
+int WantedZoomHalves(PanelSize size, int32_t dpi);
+
+struct ZoomFitInput {
+    int wantedHalves;
+    int32_t panelWidth, panelHeight;  // panel pixels; negative: not known yet
+    int32_t frameWidth, frameHeight;  // window size minus client size
+    int32_t workWidth, workHeight;    // the monitor's work area
+};
+
+// The wanted zoom, stepped down by halves until the window would fit the
+// work area; never below 100 %.
+int FittingZoomHalves(const ZoomFitInput& in);
+
+// Panel pixels to screen pixels (a position or a size from the origin).
+int32_t ScaleToScreen(int32_t panel, int halves);
+// The panel pixel a screen pixel shows.
+int32_t ScaleToPanel(int32_t screen, int halves);
+
+// Enlarges the panel pixels x..x+w-1, y..y+h-1 of `src` (row length
+// `srcStride` pixels) into `dst` (row length `dstStride`), which holds the
+// whole zoomed panel: each panel pixel fills its block of screen pixels.
+// The caller keeps the rectangle inside both images.
+void ZoomPixels(const uint32_t* src, int32_t srcStride, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t* dst,
+                int32_t dstStride, int halves);
