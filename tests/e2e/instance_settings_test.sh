@@ -11,7 +11,7 @@ rm -f "$INI"
 
 # First run: help language first, then the port, before the window shows.
 e2e_start
-drive_ok wait-dialog "Help Language Select" 15000
+drive_ok wait-dialog "Help Language Select" $E2E_START_MS
 drive wait-dialog "COM-Port Select" 300 >/dev/null && fail "the port dialog opened before the help language dialog"
 drive_ok items "Help Language Select" 1109
 [ "$(echo $DRIVEN)" = "Deutsch English" ] || fail "languages offered: $DRIVEN"
@@ -19,33 +19,33 @@ drive_ok cursel "Help Language Select" 1109
 [ "$DRIVEN" = "0" ] || fail "Deutsch is not preselected (position $DRIVEN)"
 drive_ok select "Help Language Select" 1109 1
 drive_ok click "Help Language Select" 1
-drive_ok wait-dialog "COM-Port Select" 3000
+drive_ok wait-dialog "COM-Port Select" $E2E_WAIT_MS
 drive_ok cursel "COM-Port Select" 1006
 [ "$DRIVEN" = "1" ] || fail "COM2 is not preselected on the first run (position $DRIVEN)"
 drive_ok click "COM-Port Select" 1
-drive_ok wait-title "Dual Mono Remote Control - ONLINE" 5000
+drive_ok wait-title "Dual Mono Remote Control - ONLINE" $E2E_WAIT_MS
 [ -e "$INI" ] && fail "the settings file was written before Exit"
 say "first run asked for the language, then the port"
 
 # A second start: the running window comes forward, nothing else happens.
 drive_ok syscommand 61472  # SC_MINIMIZE
-drive_ok iconic 3000
+drive_ok iconic $E2E_WAIT_MS
 start=$(now_ms)
 "$WINE" "$PROGRAM_EXE" >"$E2E_WORK/second.out" 2>&1 8>&-
 second_rc=$?
 say "the second start ended after $(($(now_ms) - start)) ms with code $second_rc"
 [ "$second_rc" -eq 0 ] || fail "the second start ended with code $second_rc"
-drive_ok not-iconic 3000
-drive_ok foreground 3000
+drive_ok not-iconic $E2E_WAIT_MS
+drive_ok foreground $E2E_WAIT_MS
 drive_ok count
 [ "$DRIVEN" = "1" ] || fail "$DRIVEN main windows after a second start"
 [ -e "$INI" ] && fail "the second start wrote the settings file"
-drive_ok wait-title "Dual Mono Remote Control - ONLINE" 2000
+drive_ok wait-title "Dual Mono Remote Control - ONLINE" $E2E_WAIT_MS
 
 # Options change in memory and reach the file at Exit.
 drive_ok command 40008  # Always On Top
 drive_ok command 40018  # Deactivate Screensaver
-drive_ok exit-time 5000
+drive_ok exit-time $E2E_WAIT_MS
 [ "$DRIVEN" -le 1000 ] || fail "Exit took $DRIVEN ms"
 [ -f "$INI" ] || fail "no settings file after Exit"
 # The 37 lines, then the added PanelSize= line that older copies ignore.
@@ -68,8 +68,8 @@ say "settings file: 37 lines as specified"
 
 # The next start reads it: no dialogs, the options in force.
 e2e_start
-drive_ok wait-title "Dual Mono Remote Control - ONLINE" 15000
+drive_ok wait-title "Dual Mono Remote Control - ONLINE" $E2E_START_MS
 drive wait-dialog "Help Language Select" 500 >/dev/null && fail "the first-run dialogs opened although the file exists"
-drive_ok exit-time 5000
+drive_ok exit-time $E2E_WAIT_MS
 grep -q '^AlwaysTop=1' "$INI" || fail "Always On Top was not read back"
 say "PASS"
