@@ -105,7 +105,7 @@ TEST_F(Qiv72ctl, StatusSetAndGetAsTheUnitHasThem) {
     EXPECT_EQ(r.out.rfind("{\"function\":\"Dual Mono\",\"online\":true,\"currentMemory\":1,\"memories\":[", 0), 0u);
     EXPECT_TRUE(Has(r.out, "\"Input Select Left\":\"Line\""));
 
-    r = Ctl(port, {"set", "Low Cut Frequency Left=120", "input select left=MIC", "Phase Invert Right=on",
+    r = Ctl(port, {"set", "--clamp", "Low Cut Frequency Left=120", "input select left=MIC", "Phase Invert Right=on",
                    "Delay Time Left=9999"});
     ASSERT_EQ(r.code, 0) << r.err;
     auto after = Lines(State("unit"));
@@ -113,6 +113,7 @@ TEST_F(Qiv72ctl, StatusSetAndGetAsTheUnitHasThem) {
     EXPECT_EQ(after.at("Input Select Left"), "1");
     EXPECT_EQ(after.at("Phase Invert Right"), "1");
     EXPECT_EQ(after.at("Delay Time Left"), "170");  // limited like a panel edit
+    EXPECT_TRUE(Has(r.err, "Delay Time Left: 9999 limited to 170.0")) << r.err;
 
     r = Ctl(port, {"set", "Low Cut Frequncy Left=80"});
     EXPECT_EQ(r.code, 2);
@@ -152,7 +153,7 @@ TEST_F(Qiv72ctl, PutOverAFaultyLineLeavesTheUnitEqualToTheFile) {
     }
     ASSERT_EQ(expected.size(), 48u);
     std::ofstream(Path("new.c72")) << text << "garbage line\nWinPos=1,2\n";
-    const Result r = Ctl(port, {"put", Path("new.c72")});
+    const Result r = Ctl(port, {"put", "--lenient", Path("new.c72")});
     ASSERT_EQ(r.code, 0) << r.err;
     const auto state = Lines(State("unit"));
     for (const auto& [name, v] : expected) EXPECT_NEAR(std::strtod(state.at(name).c_str(), nullptr), v, 1e-9) << name;
@@ -162,24 +163,28 @@ TEST_F(Qiv72ctl, StoreRecallAndBoot) {
     const std::string port = StartSim("unit", {"--speed", "4", "--boot-pause", "400"});
     Result r = Ctl(port, {"store", "3", "MiXed 9"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(Lines(State("unit")).at("Memory 3"), "MiXed 9");
+    EXPECT_EQ(Lines(State("unit")).at("Memory 3"), "MIXED 9");  // as the Store dialog writes it
     EXPECT_EQ(Ctl(port, {"store", "3", "ElevenChars"}).code, 2);
     EXPECT_EQ(Ctl(port, {"store", "17", "x"}).code, 2);
     r = Ctl(port, {"recall", "5"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(Lines(State("unit")).at("Current Memory"), "5");
     EXPECT_EQ(Ctl(port, {"boot", "mono"}).code, 2);
+    ASSERT_EQ(Ctl(port, {"boot", "Dual Mono"}).code, 0);  // as status names it
     ASSERT_EQ(Ctl(port, {"get", Path("dual")}).code, 0);
     r = Ctl(port, {"boot", "stereo"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(Lines(State("unit")).at("Function"), "Stereo");
     // A Dual Mono file in Stereo: what Stereo has, and the rest named.
     r = Ctl(port, {"put", Path("dual.c72")});
+    EXPECT_EQ(r.code, 2);  // another function's file: only when asked for
+    EXPECT_TRUE(Has(r.err, ":1: a Dual Mono setup; the unit runs Stereo: nothing sent")) << r.err;
+    r = Ctl(port, {"put", "--lenient", Path("dual.c72")});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(Has(r.err, "is a Dual Mono setup; the unit runs Stereo")) << r.err;
     EXPECT_TRUE(Has(r.err, "skipped: ") && Has(r.err, "Expander Release Left")) << r.err;
     EXPECT_EQ(Ctl(port, {"recall", "7"}).code, 2);  // Stereo has 6
-    r = Ctl(port, {"boot", "analyser"});
+    r = Ctl(port, {"boot", "Analyzer"});
     ASSERT_EQ(r.code, 0) << r.err;
     r = Ctl(port, {"backup", Path("none"), "--yes"});
     EXPECT_EQ(r.code, 2);
@@ -229,7 +234,7 @@ TEST_F(Qiv72ctl, BackupThenRestoreAllSixteenMemories) {
     ASSERT_EQ(Ctl(port, {"set", "Low Cut Frequency Left=77"}).code, 0);
     ASSERT_EQ(Ctl(port, {"store", "5", "MiXed Case"}).code, 0);
     ASSERT_EQ(Ctl(port, {"recall", "4"}).code, 0);
-    ASSERT_EQ(Ctl(port, {"set", "Low Cut Frequency Left=99", "Dither=2"}).code, 0);  // live, not stored
+    ASSERT_EQ(Ctl(port, {"set", "Low Cut Frequency Left=99", "Dither=#2"}).code, 0);  // live, not stored
     const std::string before = State("unit");
 
     Result r = Ctl(Path("no-port"), {"backup", Path("a")});  // no terminal to ask, no --yes: not even the port
@@ -238,9 +243,13 @@ TEST_F(Qiv72ctl, BackupThenRestoreAllSixteenMemories) {
     r = Ctl(port, {"backup", Path("a"), "--yes"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(State("unit"), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("a")), {}), 16);
-    EXPECT_TRUE(Has(ReadText(Path("a/05 MiXed Case.c72")), "\nComment=MiXed Case\nInput Select Left="));
-    EXPECT_TRUE(Has(ReadText(Path("a/05 MiXed Case.c72")), "\nLow Cut Frequency Left=77.000000\n"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("a")), {}), 17);  // and live.c72
+    EXPECT_TRUE(Has(ReadText(Path("a/05 MIXED CASE.c72")), "\nComment=MIXED CASE\nInput Select Left="));
+    EXPECT_TRUE(Has(ReadText(Path("a/05 MIXED CASE.c72")), "\nLow Cut Frequency Left=77.000000\n"));
+    EXPECT_TRUE(Has(ReadText(Path("a/03 Guitar.c72")), "\nComment=Guitar\n"));  // the unit's names as they are
+    EXPECT_TRUE(Has(ReadText(Path("a/live.c72")), "\nComment=live setup; memory 4 was current\n"));
+    EXPECT_TRUE(Has(ReadText(Path("a/live.c72")), "\nLow Cut Frequency Left=99.000000\n"));
+    EXPECT_TRUE(Has(r.err, "a/live.c72 keeps a copy")) << r.err;
 
     // Other settings under other names in two memories, then back.
     ASSERT_EQ(Ctl(port, {"store", "2", "junk"}).code, 0);
@@ -260,8 +269,11 @@ TEST_F(Qiv72ctl, BackupThenRestoreAllSixteenMemories) {
     EXPECT_EQ(State("unit"), before);
     r = Ctl(port, {"backup", Path("b"), "--yes"});
     ASSERT_EQ(r.code, 0) << r.err;
-    for (const auto& f : std::filesystem::directory_iterator(Path("a")))
+    // The memories alike; the live setups each run kept aside.
+    for (const auto& f : std::filesystem::directory_iterator(Path("a"))) {
+        if (f.path().filename().string().rfind("live", 0) == 0) continue;
         EXPECT_EQ(ReadText(f.path().string()), ReadText(Path("b/") + f.path().filename().string())) << f.path();
+    }
 }
 
 // Valid frames of a byte stream, cut at their sync words.

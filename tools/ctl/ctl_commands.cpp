@@ -1,9 +1,14 @@
 #include "tools/ctl/ctl_commands.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -22,6 +27,7 @@
 #include "setup/setup_file.h"
 #include "tools/ctl/capture_file.h"
 #include "tools/ctl/console.h"
+#include "tools/ctl/ctl_list.h"
 #include "tools/ctl/ctl_values.h"
 #include "tools/ctl/setup_text.h"
 #include "tools/ctl/unit_link.h"
@@ -42,6 +48,7 @@ constexpr uint64_t ValueFrameBase = 60;
 constexpr uint64_t ValueFramesEach = 8;
 constexpr int WatchRefreshMs = 100;
 constexpr int64_t MicrosPerMs = 1000;
+constexpr long long MsPerSecond = 1000;
 constexpr int BootCodeDualMono = 1, BootCodeAnalyser = 2, BootCodeStereo = 3;
 constexpr int BandWidthChars = 40;
 // Analyser records: the type selection (how many bands), the level meters
@@ -87,10 +94,25 @@ public:
         if (c == "backup") return Backup();
         if (c == "restore") return Restore();
         if (c == "capture") return Capture();
+        if (c == "list") return List();
         return ExitUsage;
     }
 
 private:
+    // --- List: the tables, no unit --------------------------------------
+
+    int List() {
+        std::vector<int> functions = {FunctionDualMono, FunctionStereo, FunctionAnalyser};
+        if (!o_.args.empty()) {
+            const int f = FunctionFromArgument(o_.args[0]);
+            if (f == FunctionNone)
+                return Fail(ExitUsage, "list takes \"Dual Mono\", \"Stereo\" or \"Analyser\": \"" + o_.args[0] + "\"");
+            functions = {f};
+        }
+        std::fputs((o_.json ? SettingsListJson(functions) : SettingsListText(functions)).c_str(), stdout);
+        return FlushOutput();
+    }
+
     // --- The link --------------------------------------------------------
 
     int Fail(int code, const std::string& text) {
@@ -108,8 +130,8 @@ private:
                 std::snprintf(seconds, sizeof seconds, "%.1f", o_.timeoutMs / 1000.0);
                 return Fail(ExitNoUnit, "no unit answering on " + o_.port + " within " + seconds + " s");
             }
-            case LinkOutcome::PortFailed: return Fail(ExitNoUnit, SerialErrorText(o_.port, link_.LastError()));
-            case LinkOutcome::Interrupted: return Fail(InterruptExitCode, "interrupted");
+            case LinkOutcome::PortFailed: return Fail(ExitNoUnit, PortErrorText(link_.LastError()));
+            case LinkOutcome::Interrupted: return Fail(InterruptExitStatus(), "interrupted");
             case LinkOutcome::GaveUp: return Fail(ExitNotTaken, "the unit did not " + what);
         }
         return ExitNotTaken;
@@ -119,11 +141,21 @@ private:
         return Outcome(link_.Run(done, maxFrames), what);
     }
 
+    // The port's error, with what to do about the common ones.
+    std::string PortErrorText(const SerialError& e) const {
+        std::string text = SerialErrorText(o_.port, e);
+        if (e.result == SerialResult::NotFound)
+            text += o_.portGiven ? "" : "; name the unit's port with --port PORT or QIV72_PORT";
+        else if (e.osError == EACCES)
+            text += "; the user needs permission for it (on most systems: membership of the dialout group)";
+        return text;
+    }
+
     // Opens the port and waits for the unit's first frame, which the
     // table takes over as it is.
     int Connect() {
         SerialError e;
-        if (link_.Open(o_.port, o_.timeoutMs, &e) != SerialResult::Ok) return Fail(ExitNoUnit, SerialErrorText(o_.port, e));
+        if (link_.Open(o_.port, o_.timeoutMs, &e) != SerialResult::Ok) return Fail(ExitNoUnit, PortErrorText(e));
         return Wait([] { return Online != 0 && DeviceFunction != FunctionNone && TakeOverFrames == 0; }, 0,
                     "answer");
     }
@@ -171,6 +203,9 @@ private:
             },
             ValueFrameBase + ValueFramesEach * targets.size(), "take every value");
         if (progress) std::fputs("\n", stderr);
+        // A lost unit or a signal says so already; what was not confirmed
+        // then is no refusal of the unit's.
+        if (r != ExitDone && r != ExitNotTaken) return r;
         if (functionChanged) return Fail(ExitNotTaken, "the unit changed its function meanwhile");
         std::vector<std::string> refused;
         for (const Target& t : targets)
@@ -202,58 +237,144 @@ private:
 
     // --- Commands --------------------------------------------------------
 
+    // The settings named on the command line (all without names); false
+    // after a message for a name the function lacks.
+    bool NamedSettings(int function, const std::vector<std::string>& names, std::vector<ParamDesc*>* out) {
+        if (names.empty()) {
+            *out = UnitSettingsOf(function);
+            return true;
+        }
+        for (const std::string& name : names) {
+            ParamDesc* p = FindUnitSetting(function, name);
+            if (p == nullptr) {
+                NoSuchSetting(function, name);
+                return false;
+            }
+            out->push_back(p);
+        }
+        return true;
+    }
+
+    void NoSuchSetting(int function, const std::string& name) {
+        Say("the " + std::string(FunctionName(function)) + " function has no setting \"" + name +
+            "\"; closest: " + Join(ClosestSettingNames(function, name, ClosestNameCount)));
+    }
+
     int Status() {
         if (int r = Connect()) return r;
-        if (int r = WaitForMemoryNames()) return r;
         const int function = DeviceFunction;
-        const int memories = MemoryCountFor(function);
-        const std::vector<ParamDesc*> settings = UnitSettingsOf(function);
+        std::vector<ParamDesc*> settings;
+        if (!NamedSettings(function, o_.args, &settings)) return ExitUsage;
+        // Only the settings: no need to wait for the memory names.
+        const bool settingsOnly = o_.settingsOnly || !o_.args.empty();
+        if (!settingsOnly)
+            if (int r = WaitForMemoryNames()) return r;
+        const int memories = settingsOnly ? 0 : MemoryCountFor(function);
         if (o_.json) {
-            std::string out = "{\"function\":" + JsonString(FunctionName(function)) + ",\"online\":" +
-                              (Online ? "true" : "false");
-            if (memories > 0) {
-                out += ",\"currentMemory\":" + std::to_string(CurrentMemory) + ",\"memories\":[";
-                for (int m = 1; m <= memories; ++m)
-                    out += (m > 1 ? "," : "") + std::string("{\"number\":") + std::to_string(m) +
-                           ",\"name\":" + JsonString(ReportedMemoryName(m)) + "}";
-                out += "]";
+            std::string out = "{";
+            if (!settingsOnly) {
+                out += "\"function\":" + JsonString(FunctionName(function)) + ",\"online\":" + (Online ? "true" : "false");
+                if (memories > 0) {
+                    out += ",\"currentMemory\":" + std::to_string(CurrentMemory) + ",\"memories\":[";
+                    for (int m = 1; m <= memories; ++m)
+                        out += (m > 1 ? "," : "") + std::string("{\"number\":") + std::to_string(m) +
+                               ",\"name\":" + JsonString(ReportedMemoryName(m)) + "}";
+                    out += "]";
+                }
+                out += ",";
             }
-            out += ",\"settings\":{";
+            out += "\"settings\":{";
             for (size_t i = 0; i < settings.size(); ++i)
                 out += (i > 0 ? "," : "") + JsonString(settings[i]->name) + ":" + SettingJson(*settings[i]);
             std::printf("%s}}\n", out.c_str());
-            return ExitDone;
+            return FlushOutput();
         }
-        std::printf("Function=%s\nLink=%s\n", FunctionName(function), Online ? "ONLINE" : "OFFLINE");
-        if (memories > 0) {
-            std::printf("Current Memory=%d\n", static_cast<int>(CurrentMemory));
-            for (int m = 1; m <= memories; ++m) std::printf("Memory %d=%s\n", m, ReportedMemoryName(m).c_str());
+        if (!settingsOnly) {
+            std::printf("Function=%s\nLink=%s\n", FunctionName(function), Online ? "ONLINE" : "OFFLINE");
+            if (memories > 0) {
+                std::printf("Current Memory=%d\n", static_cast<int>(CurrentMemory));
+                for (int m = 1; m <= memories; ++m) std::printf("Memory %d=%s\n", m, ReportedMemoryName(m).c_str());
+            }
         }
         for (const ParamDesc* p : settings) std::printf("%s=%s\n", p->name, SettingText(*p).c_str());
+        return FlushOutput();
+    }
+
+    // Standard output written out; a closed or full output is an error a
+    // script must see.
+    int FlushOutput() {
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) return Fail(ExitUsage, "cannot write to standard output");
         return ExitDone;
     }
 
     int Get() {
         if (int r = Connect()) return r;
+        const std::string text = FormatSetupText(DeviceFunction, "");
+        if (o_.args[0] == "-") {
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            return FlushOutput();
+        }
         const std::string path = WithSetupExtension(DeviceFunction, o_.args[0]);
         std::string error;
-        if (!WriteFileReplacing(path, FormatSetupText(DeviceFunction, ""), &error)) return Fail(ExitUsage, error);
+        // A device is written as it is; a file beside and renamed.
+        const bool written = path.rfind("/dev/", 0) == 0 ? WriteDevice(path, text, &error)
+                                                          : WriteFileReplacing(path, text, &error);
+        if (!written) return Fail(ExitUsage, error);
         std::printf("%s\n", path.c_str());
-        return ExitDone;
+        return FlushOutput();
+    }
+
+    static bool WriteDevice(const std::string& path, const std::string& text, std::string* error) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        const bool ok = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        if (f != nullptr && std::fclose(f) != 0) *error = "cannot write " + path;
+        if (!ok) *error = "cannot write " + path;
+        return ok && error->empty();
+    }
+
+    // The problems of a setup file, each on a line of its own; true when
+    // they refuse it (strict reading), false when they were only named.
+    bool ReportProblems(const std::string& shown, const std::vector<SetupProblem>& problems, bool refuse) {
+        for (const SetupProblem& p : problems) {
+            const std::string where = p.line > 0 ? shown + ":" + std::to_string(p.line) : shown;
+            Say(where + ": " + p.text + (refuse ? "" : std::string(" (") + p.lenientOutcome + ")"));
+        }
+        if (refuse && !problems.empty()) Say(shown + ": nothing sent (--lenient reads it as the window program does)");
+        return refuse && !problems.empty();
     }
 
     int Put() {
+        const std::string& file = o_.args[0];
+        const std::string shown = file == "-" ? "standard input" : file;
         std::string text, error;
-        if (!ReadWholeFile(o_.args[0], SetupFileLimit, &text, &error)) return Fail(ExitUsage, error);
+        if (!ReadWholeFile(file, SetupFileLimit, &text, &error)) return Fail(ExitUsage, error);
+        const int fileFunction = SetupFunctionOfText(text);
+        // What needs no unit is refused before the port opens.
+        if (!o_.lenient) {
+            std::vector<SetupProblem> problems = CheckSetupText(text, fileFunction);
+            if (fileFunction == FunctionNone) problems.resize(std::min<size_t>(problems.size(), 1));
+            if (ReportProblems(shown, problems, true)) return ExitUsage;
+        }
         if (int r = Connect()) return r;
         const int function = DeviceFunction;
-        const int fileFunction = SetupFunctionOfText(text);
-        if (fileFunction != FunctionNone && fileFunction != function) {
-            const std::vector<std::string> skipped =
-                SetupNamesSkipped(text, TableByNumber(function), TableRecordCount(function));
-            Say(o_.args[0] + " is a " + FunctionName(fileFunction) + " setup; the unit runs " +
-                FunctionName(function) + ": loading the settings " + FunctionName(function) + " has" +
-                (skipped.empty() ? "" : "; skipped: " + Join(skipped)));
+        if (!o_.lenient && fileFunction != function) {
+            Say(shown + ":1: a " + FunctionName(fileFunction) + " setup; the unit runs " + FunctionName(function) +
+                ": nothing sent (--lenient loads the settings " + FunctionName(function) + " has)");
+            return ExitUsage;
+        }
+        if (o_.lenient) {
+            std::vector<SetupProblem> problems = CheckSetupText(text, function);
+            if (fileFunction != FunctionNone && fileFunction != function) {
+                const std::vector<std::string> skipped =
+                    SetupNamesSkipped(text, TableByNumber(function), TableRecordCount(function));
+                Say(shown + " is a " + FunctionName(fileFunction) + " setup; the unit runs " + FunctionName(function) +
+                    ": loading the settings " + FunctionName(function) + " has" +
+                    (skipped.empty() ? "" : "; skipped: " + Join(skipped)));
+                problems.erase(std::remove_if(problems.begin(), problems.end(),
+                                              [](const SetupProblem& p) { return p.line == 1 || p.unknownName; }),
+                               problems.end());
+            }
+            ReportProblems(shown, problems, false);
         }
         return PutText(text, "put", nullptr);
     }
@@ -263,20 +384,24 @@ private:
         const int function = DeviceFunction;
         // Every argument is checked before anything changes.
         std::vector<std::pair<ParamDesc*, double>> changes;
+        std::vector<std::string> notes;
         for (const std::string& arg : o_.args) {
             const size_t eq = arg.find('=');
             if (eq == std::string::npos) return Fail(ExitUsage, "expected NAME=VALUE: " + arg);
             const std::string name = arg.substr(0, eq);
             ParamDesc* p = FindUnitSetting(function, name);
-            if (p == nullptr)
-                return Fail(ExitUsage, "the " + std::string(FunctionName(function)) + " function has no setting \"" +
-                                           name + "\"; closest: " + Join(ClosestSettingNames(function, name, ClosestNameCount)));
-            double v = 0.0;
-            std::string why;
-            if (!ParseSettingValue(*p, arg.substr(eq + 1), &v, &why))
-                return Fail(ExitUsage, std::string(p->name) + " " + why + ": " + arg.substr(eq + 1));
-            changes.emplace_back(p, v);
+            if (p == nullptr) {
+                NoSuchSetting(function, name);
+                return ExitUsage;
+            }
+            for (const auto& c : changes)
+                if (c.first == p) return Fail(ExitUsage, std::string(p->name) + " is given twice: nothing sent");
+            const ValueReading v = ParseSettingValue(*p, arg.substr(eq + 1), o_.clamp);
+            if (!v.ok) return Fail(ExitUsage, v.error);
+            if (!v.note.empty()) notes.push_back(v.note);
+            changes.emplace_back(p, v.value);
         }
+        for (const std::string& note : notes) Say(note + " (--clamp)");
         std::vector<Target> targets;
         for (auto& [p, v] : changes) {
             CommitUserValue(*p, v, SendHoldFrames);
@@ -303,9 +428,10 @@ private:
     }
 
     int StoreAs(int memory, const std::string& name) {
+        const std::string problem = MemoryNameProblem(name);
         char storeName[StoreNameSize];
-        if (BuildStoreName(name.c_str(), storeName) == StoreNameResult::TooLong || name.size() > StoreNameLetters)
-            return Fail(ExitUsage, "Only 10 chars allowed.");
+        if (!problem.empty() || BuildStoreName(name.c_str(), storeName) == StoreNameResult::TooLong)
+            return Fail(ExitUsage, problem.empty() ? "Only 10 chars allowed." : problem);
         StoreSlot = memory;
         std::memcpy(StoreName, storeName, sizeof storeName);
         StoreNameChunksLeft = StoreNameChunks;
@@ -328,9 +454,12 @@ private:
     }
 
     int Store() {
+        // Refused as typed, before the letters become capitals.
+        if (const std::string problem = MemoryNameProblem(o_.args[1]); !problem.empty()) return Fail(ExitUsage, problem);
         if (int r = Connect()) return r;
         const int memory = MemoryArgument(o_.args[0]);
-        return memory == 0 ? ExitUsage : StoreAs(memory, o_.args[1]);
+        if (memory == 0) return ExitUsage;
+        return StoreAs(memory, StoreDialogName(o_.args[1]));
     }
 
     int Recall() {
@@ -341,7 +470,8 @@ private:
 
     int Boot() {
         const int target = FunctionFromArgument(o_.args[0]);
-        if (target == FunctionNone) return Fail(ExitUsage, "boot takes dual-mono, stereo or analyser: " + o_.args[0]);
+        if (target == FunctionNone)
+            return Fail(ExitUsage, "boot takes \"Dual Mono\", \"Stereo\" or \"Analyser\": \"" + o_.args[0] + "\"");
         if (int r = Connect()) return r;
         if (DeviceFunction == target) return ExitDone;
         BootRequest = target == FunctionDualMono ? BootCodeDualMono
@@ -403,9 +533,24 @@ private:
         return text;
     }
 
-    void PrintWatchJson(int function) {
-        std::string out = "{\"frame\":" + std::to_string(link_.Frames()) + ",\"function\":" +
-                           JsonString(FunctionName(function)) + ",\"meters\":{";
+    // The wall-clock time as UTC ISO 8601 with milliseconds.
+    static std::string UtcNow() {
+        const auto now = std::chrono::system_clock::now();
+        const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+        const long long ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % MsPerSecond;
+        char text[40];
+        const std::tm* utc = std::gmtime(&seconds);
+        if (utc == nullptr) return "";
+        const size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", utc);
+        std::snprintf(text + n, sizeof text - n, ".%03lldZ", ms);
+        return text;
+    }
+
+    // False once the output is closed or fails.
+    static bool PrintWatchJson(uint64_t frame, int function) {
+        std::string out = "{\"frame\":" + std::to_string(frame) + ",\"time\":" + JsonString(UtcNow()) +
+                          ",\"function\":" + JsonString(FunctionName(function)) + ",\"meters\":{";
         const std::vector<Meter> meters = MetersOf(function);
         for (size_t i = 0; i < meters.size(); ++i)
             out += (i > 0 ? "," : "") + JsonString(meters[i].name) + ":" + Number(meters[i].record->value);
@@ -415,15 +560,15 @@ private:
             for (int b = 0; b < BandCount(); ++b) out += (b > 0 ? "," : "") + Number(BandLevel(b));
             out += "]";
         }
-        std::printf("%s}\n", out.c_str());
-        std::fflush(stdout);
+        out += "}\n";
+        return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
     }
 
-    void PrintWatchText(int function, bool inPlace) {
+    static bool PrintWatchText(uint64_t frame, int function, bool inPlace) {
         std::string out = inPlace ? "\x1b[H" : "";
         const char* clear = inPlace ? "\x1b[K\n" : "\n";
         out += std::string(FunctionName(function)) + "  " + (Online ? "ONLINE" : "OFFLINE") + "  frame " +
-               std::to_string(link_.Frames()) + clear;
+               std::to_string(frame) + clear;
         for (const Meter& m : MetersOf(function)) {
             char line[96];
             std::snprintf(line, sizeof line, "%-28s %8s", m.name.c_str(), Number(m.record->value).c_str());
@@ -437,8 +582,7 @@ private:
             out += line + std::string(static_cast<size_t>(f * BandWidthChars), '#') + clear;
         }
         if (inPlace) out += "\x1b[J";
-        std::fputs(out.c_str(), stdout);
-        std::fflush(stdout);
+        return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
     }
 
     int Watch() {
@@ -447,15 +591,17 @@ private:
         if (inPlace) std::fputs("\x1b[H\x1b[2J", stdout);
         const int64_t end = o_.seconds > 0.0 ? MonotonicMicros() + static_cast<int64_t>(o_.seconds * 1e6) : 0;
         int64_t nextText = 0;
+        bool outputClosed = false;
         const LinkOutcome r = link_.Run([&] {
             const int64_t now = MonotonicMicros();
             if (o_.json) {
-                PrintWatchJson(DeviceFunction);
+                outputClosed = !PrintWatchJson(link_.Frames(), DeviceFunction);
             } else if (now >= nextText) {
-                PrintWatchText(DeviceFunction, inPlace);
+                outputClosed = !PrintWatchText(link_.Frames(), DeviceFunction, inPlace);
                 nextText = now + WatchRefreshMs * MicrosPerMs;
             }
-            return end != 0 && now >= end;
+            // A reader that has gone (`watch | head -1`) ends the watch.
+            return outputClosed || (end != 0 && now >= end);
         });
         return r == LinkOutcome::Interrupted ? ExitDone : Outcome(r, "");
     }
@@ -482,16 +628,20 @@ private:
     }
 
     // Puts back the memory that was current and the setup that was live,
-    // also after Ctrl+C (while a second Ctrl+C ends at once).
-    int PutBack(int memory, const std::string& live, int result) {
-        const bool interrupted = InterruptCount() > 0 || result == InterruptExitCode;
+    // also after a signal (while a second Ctrl+C ends at once).
+    int PutBack(int memory, const std::string& live, const std::string& liveFile, int result) {
+        const bool interrupted = InterruptCount() > 0;
         ArmSecondInterruptEnds(true);
         if (interrupted) Say("interrupted: putting back the live setup (Ctrl+C again ends at once)");
         link_.SetInterruptible(false);
         int r = RecallMemory(memory);
         if (r == ExitDone) r = PutText(live, "putting back the live setup", nullptr);
-        if (r != ExitDone) Say("the live setup may not be back: check the unit");
-        if (interrupted) return InterruptExitCode;
+        if (r != ExitDone)
+            Say("the live setup may not be back: " + liveFile + " holds it (qiv72ctl recall " + std::to_string(memory) +
+                ", then qiv72ctl put \"" + liveFile + "\")");
+        else
+            Say("the live setup is back; " + liveFile + " keeps a copy");
+        if (interrupted) return InterruptExitStatus();
         return result != ExitDone ? result : r;
     }
 
@@ -499,6 +649,24 @@ private:
         char number[16];
         std::snprintf(number, sizeof number, "%02d ", memory);
         return number + FileSafeName(name) + SetupExtension(DeviceFunction);
+    }
+
+    // Writes the live setup, with the current memory in its comment, into
+    // the folder before anything changes, so that neither a killed process
+    // nor a power cut loses it. An earlier run's file stays: the new one
+    // gets the next free name.
+    int KeepLiveSetup(const std::string& folder, int memory, std::string* path) {
+        const std::string ext = SetupExtension(DeviceFunction);
+        std::error_code ec;
+        for (int n = 1;; ++n) {
+            *path = (std::filesystem::path(folder) / ("live" + (n > 1 ? " " + std::to_string(n) : "") + ext)).string();
+            if (!std::filesystem::exists(*path, ec)) break;
+        }
+        const std::string text =
+            FormatSetupText(DeviceFunction, "live setup; memory " + std::to_string(memory) + " was current");
+        std::string error;
+        if (!WriteFileReplacing(*path, text, &error)) return Fail(ExitUsage, error + ": nothing changed on the unit");
+        return ExitDone;
     }
 
     int Backup() {
@@ -514,6 +682,8 @@ private:
         if (ec) return Fail(ExitUsage, "cannot make " + o_.args[0] + ": " + ec.message());
         const int current = CurrentMemory;
         const std::string live = FormatSetupText(DeviceFunction, "");
+        std::string liveFile;
+        if (int r = KeepLiveSetup(o_.args[0], current, &liveFile)) return r;
         std::vector<std::string> names;
         for (int m = 1; m <= memories; ++m) names.push_back(ReportedMemoryName(m));
         int result = ExitDone;
@@ -527,42 +697,88 @@ private:
                 result = Fail(ExitUsage, error);
         }
         if (StderrIsTerminal()) std::fputs("\n", stderr);
-        return PutBack(current, live, result);
+        return PutBack(current, live, liveFile, result);
+    }
+
+    // The "NN NAME" setup files of the folder by memory number, each
+    // checked as put checks it and for a name the unit can take; false
+    // after naming every problem.
+    bool ReadRestoreFiles(const std::string& folder, std::map<int, std::string>* files, std::map<int, std::string>* texts) {
+        const int function = DeviceFunction;
+        const int memories = MemoryCountFor(function);
+        const std::string ext = SetupExtension(function);
+        bool ok = true;
+        std::error_code ec;
+        std::vector<std::filesystem::path> entries;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) entries.push_back(entry.path());
+        if (ec) {
+            Say("cannot read " + folder + ": " + ec.message());
+            return false;
+        }
+        std::sort(entries.begin(), entries.end());
+        for (const auto& path : entries) {
+            const std::string name = path.filename().string();
+            if (path.extension() != ext || name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+            char* end = nullptr;
+            const long m = std::strtol(name.c_str(), &end, 10);
+            if (*end != ' ') continue;
+            if (m < 1 || m > memories) {
+                Say(path.string() + ": the " + std::string(FunctionName(function)) + " function has memories 1 to " +
+                    std::to_string(memories));
+                ok = false;
+                continue;
+            }
+            const int memory = static_cast<int>(m);
+            if (files->count(memory) > 0) {
+                Say(path.string() + ": a second file for memory " + std::to_string(memory) + " beside " + (*files)[memory]);
+                ok = false;
+                continue;
+            }
+            (*files)[memory] = path.string();
+            std::string error;
+            if (!ReadWholeFile(path.string(), SetupFileLimit, &(*texts)[memory], &error)) {
+                Say(error);
+                ok = false;
+                continue;
+            }
+            const std::string& text = (*texts)[memory];
+            const std::vector<SetupProblem> problems = CheckSetupText(text, function);
+            if (ReportProblems(path.string(), problems, !o_.lenient)) ok = false;
+            const std::string comment = SetupCommentOf(text, function);
+            const std::string problem = MemoryNameProblem(comment);
+            char storeName[StoreNameSize];
+            if (!problem.empty() || BuildStoreName(comment.c_str(), storeName) == StoreNameResult::TooLong) {
+                Say(path.string() + ": the comment is no memory name: " + (problem.empty() ? comment : problem));
+                ok = false;
+            }
+        }
+        if (ok && files->empty()) {
+            Say("no \"NN NAME" + ext + "\" files in " + folder);
+            ok = false;
+        }
+        return ok;
     }
 
     int Restore() {
-        if (int r = CanConfirm("restore")) return r;
+        if (!o_.dryRun)
+            if (int r = CanConfirm("restore")) return r;
         if (int r = Connect()) return r;
         const int memories = MemoryCountFor(DeviceFunction);
         if (memories == 0) return Fail(ExitUsage, "the Analyser has no memories to restore");
-        // The files first: numbered NN, of the running function.
-        std::map<int, std::string> files;
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(o_.args[0], ec)) {
-            const std::string name = entry.path().filename().string();
-            if (entry.path().extension() != SetupExtension(DeviceFunction) || name.size() < 3) continue;
-            char* end = nullptr;
-            const long m = std::strtol(name.c_str(), &end, 10);
-            if (end == name.c_str() || *end != ' ' || m < 1 || m > memories) continue;
-            files[static_cast<int>(m)] = entry.path().string();
-        }
-        if (ec) return Fail(ExitUsage, "cannot read " + o_.args[0] + ": " + ec.message());
-        if (files.empty())
-            return Fail(ExitUsage, "no \"NN NAME" + std::string(SetupExtension(DeviceFunction)) + "\" files in " + o_.args[0]);
-        std::map<int, std::string> texts;
-        for (const auto& [m, path] : files) {
-            std::string error;
-            if (!ReadWholeFile(path, SetupFileLimit, &texts[m], &error)) return Fail(ExitUsage, error);
-            // Every name is checked before the first memory changes.
-            char storeName[StoreNameSize];
-            const std::string name = SetupCommentOf(texts[m], DeviceFunction);
-            if (name.size() > StoreNameLetters || BuildStoreName(name.c_str(), storeName) == StoreNameResult::TooLong)
-                return Fail(ExitUsage, path + ": the comment \"" + name + "\" is no memory name (10 characters at most)");
+        // Every file is checked before the first memory changes.
+        std::map<int, std::string> files, texts;
+        if (!ReadRestoreFiles(o_.args[0], &files, &texts)) return Fail(ExitUsage, "restore: nothing sent");
+        if (o_.dryRun) {
+            for (const auto& [m, path] : files)
+                std::printf("memory %d \"%s\" <- %s\n", m, SetupCommentOf(texts[m], DeviceFunction).c_str(), path.c_str());
+            return FlushOutput();
         }
         if (int r = Confirm("restore", static_cast<int>(files.size()))) return r;
         ArmSecondInterruptEnds(true);
         const int current = CurrentMemory;
         const std::string live = FormatSetupText(DeviceFunction, "");
+        std::string liveFile;
+        if (int r = KeepLiveSetup(o_.args[0], current, &liveFile)) return r;
         int result = ExitDone;
         for (const auto& [m, text] : texts) {
             if (StderrIsTerminal()) std::fprintf(stderr, "\rrestore: memory %d ", m);
@@ -572,32 +788,56 @@ private:
             if (result != ExitDone) break;
         }
         if (StderrIsTerminal()) std::fputs("\n", stderr);
-        return PutBack(current, live, result);
+        return PutBack(current, live, liveFile, result);
     }
 
     // --- Capture ---------------------------------------------------------
 
+    // Records until a signal, --seconds or a silent unit; every record is
+    // written out whole or the file is cut back to the one before.
     int Capture() {
-        std::FILE* f = std::fopen((o_.args[0] + ".part").c_str(), "wb");
-        if (f == nullptr) return Fail(ExitUsage, "cannot write " + o_.args[0] + ".part");
-        std::string header = std::string(CaptureHeader) + "\n# port " + o_.port + "\n";
-        std::fputs(header.c_str(), f);
-        link_.SetByteSink([f](const uint8_t* bytes, size_t count, int64_t micros) {
-            const std::string line = FormatCaptureChunk(micros, bytes, count);
-            std::fwrite(line.data(), 1, line.size(), f);
+        const std::string path = o_.args[0], part = path + ".part";
+        std::FILE* f = std::fopen(part.c_str(), "wb");
+        if (f == nullptr) return Fail(ExitUsage, "cannot write " + part + ": " + std::strerror(errno));
+        const std::string header = std::string(CaptureHeader) + "\n# port " + o_.port + "\n";
+        uintmax_t kept = 0;
+        int writeError = 0;
+        auto writeRecord = [&](const std::string& record) {
+            if (writeError != 0) return;
+            errno = 0;
+            if (std::fwrite(record.data(), 1, record.size(), f) != record.size() || std::fflush(f) != 0) {
+                writeError = errno != 0 ? errno : EIO;
+                return;
+            }
+            kept += record.size();
+        };
+        writeRecord(header);
+        link_.SetByteSink([&](const uint8_t* bytes, size_t count, int64_t micros) {
+            writeRecord(FormatCaptureChunk(micros, bytes, count));
         });
-        int r = Connect();
-        if (r == ExitDone) r = Outcome(link_.Run(nullptr, 0, static_cast<int64_t>(o_.seconds * 1000.0)), "");
-        link_.SetByteSink(nullptr);
-        const bool closed = std::fclose(f) == 0;
-        std::error_code ec;
-        if (r == ExitDone && closed) std::filesystem::rename(o_.args[0] + ".part", o_.args[0], ec);
-        if (r != ExitDone || !closed || ec) {
-            std::filesystem::remove(o_.args[0] + ".part", ec);
-            return r != ExitDone ? r : Fail(ExitUsage, "cannot write " + o_.args[0]);
+        int r = writeError != 0 ? ExitUsage : Connect();
+        if (r == ExitDone) {
+            const int64_t limitMs = static_cast<int64_t>(o_.seconds * MsPerSecond);
+            const LinkOutcome outcome = link_.Run([&] { return writeError != 0; }, 0, limitMs);
+            r = outcome == LinkOutcome::Interrupted ? InterruptExitStatus() : Outcome(outcome, "");
         }
-        std::fprintf(stderr, "qiv72ctl: %llu frames captured\n", static_cast<unsigned long long>(link_.Frames()));
-        return ExitDone;
+        link_.SetByteSink(nullptr);
+        std::fclose(f);
+        std::error_code ec;
+        // A record cut short by a full disk goes; the whole ones stay.
+        std::filesystem::resize_file(part, kept, ec);
+        if (link_.Frames() == 0 && writeError == 0 && r != ExitDone && InterruptCount() == 0) {
+            std::filesystem::remove(part, ec);
+            return r;
+        }
+        std::filesystem::rename(part, path, ec);
+        if (ec) return Fail(ExitUsage, "cannot write " + path + ": " + ec.message());
+        const std::string frames = std::to_string(link_.Frames()) + " frames captured in " + path;
+        if (writeError != 0)
+            return Fail(ExitUsage, "cannot write " + path + " (" + std::strerror(writeError) + "): " + frames +
+                                       ", up to the last whole record");
+        Say(frames);
+        return r;
     }
 
     const CtlOptions& o_;

@@ -3,28 +3,149 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 constexpr double MaxSeconds = 24.0 * 3600.0;
 constexpr double MsPerSecond = 1000.0;
+constexpr size_t AnyCount = 1000;
 
 struct CommandShape {
     const char* name;
     size_t minArgs, maxArgs;
-};
-constexpr CommandShape Commands[] = {
-    {"status", 0, 0}, {"get", 1, 1},    {"put", 1, 1},     {"set", 1, 1000}, {"store", 2, 2},   {"recall", 1, 1},
-    {"boot", 1, 1},   {"watch", 0, 0},  {"backup", 1, 1},  {"restore", 1, 1}, {"capture", 1, 1},
+    const char* help;
 };
 
-bool ParseSeconds(const char* text, double* out) {
-    if (text == nullptr || *text == '\0') return false;
+constexpr CommandShape Commands[] = {
+    {"status", 0, AnyCount,
+     "Usage: qiv72ctl status [--settings] [--json] [NAME...]\n"
+     "Prints the function, the link state, the current memory and the memory names,\n"
+     "then one NAME=VALUE line per setting of the running function. With NAMEs only\n"
+     "those settings; with --settings only the setting lines, each of which set\n"
+     "takes as it stands. --json prints one JSON object.\n"},
+    {"get", 1, 1,
+     "Usage: qiv72ctl get FILE|-\n"
+     "Writes the running setup as a setup file (.c72, .s72 or .a72 added when FILE\n"
+     "has no extension and is no device); - writes it to standard output.\n"},
+    {"put", 1, 1,
+     "Usage: qiv72ctl put [--lenient] FILE|-\n"
+     "Loads a setup file (- reads standard input) into the unit and waits until the\n"
+     "unit reports every value. The file is checked first and refused (exit 2, with\n"
+     "its line numbers, nothing sent) when it is not a setup file of the running\n"
+     "function, names a setting the function lacks, or holds a value that is no\n"
+     "number or out of range. --lenient reads it as the window program does and\n"
+     "names on stderr what it skipped or limited.\n"},
+    {"set", 1, AnyCount,
+     "Usage: qiv72ctl set [--clamp] NAME=VALUE...\n"
+     "Changes single settings by name (case ignored). Switches take 0/1, on/off,\n"
+     "true/false or yes/no; selections a label (\"48\", \"48 kHz\" and \"48.0kHz\" name\n"
+     "\"48.0 kHz\") or #N for label N; numbers within the setting's range, which\n"
+     "--clamp limits them to instead of refusing. Every argument is checked before\n"
+     "anything is sent; a name given twice is refused. `qiv72ctl list` names them.\n"},
+    {"store", 2, 2,
+     "Usage: qiv72ctl store N NAME\n"
+     "Stores the running setup in memory N under NAME: at most 10 characters the\n"
+     "unit can show (ASCII letters, digits, blanks and punctuation but @), letters\n"
+     "written as capitals as the window program's Store dialog writes them.\n"},
+    {"recall", 1, 1, "Usage: qiv72ctl recall N\nRecalls memory N (1 to 16 in Dual Mono, 1 to 6 in Stereo).\n"},
+    {"boot", 1, 1,
+     "Usage: qiv72ctl boot FUNCTION\n"
+     "Boots the unit into \"Dual Mono\", \"Stereo\" or \"Analyser\" (case, blanks and\n"
+     "dashes ignored; \"analyzer\" too) and waits until it runs it.\n"},
+    {"watch", 0, 0,
+     "Usage: qiv72ctl watch [--json] [--seconds S]\n"
+     "Shows the live meters (and the Analyser's bands) until Ctrl+C, S seconds, or\n"
+     "until its output is closed. --json prints one object per frame with the time\n"
+     "and the function.\n"},
+    {"backup", 1, 1,
+     "Usage: qiv72ctl backup [--yes] DIR\n"
+     "Writes every memory as a setup file \"NN NAME.c72\" into DIR. It first writes\n"
+     "the live setup and the current memory number into DIR/live.c72, then recalls\n"
+     "each memory (the audio follows), then puts the memory and the live setup back,\n"
+     "also after a signal. Asks first unless --yes.\n"},
+    {"restore", 1, 1,
+     "Usage: qiv72ctl restore [--yes] [--dry-run] [--lenient] DIR\n"
+     "Puts and stores every \"NN NAME\" setup file of DIR into memory NN under the\n"
+     "name it was backed up with. Every file is checked first (as put checks, and\n"
+     "for memory numbers twice or beyond the function's, and names the unit cannot\n"
+     "show); then the live setup goes to DIR/live.c72 as for backup. --dry-run\n"
+     "lists what would be written where and sends nothing.\n"},
+    {"capture", 1, 1,
+     "Usage: qiv72ctl capture [--seconds S] FILE\n"
+     "Records the unit's bytes with their times until Ctrl+C or S seconds; the file\n"
+     "keeps what was recorded (qiv72sim --replay plays it back). A write that fails\n"
+     "(a full disk) ends it with the file cut at the last whole record.\n"},
+    {"list", 0, 1,
+     "Usage: qiv72ctl list [--json] [FUNCTION]\n"
+     "Lists every setting of a function (all three without FUNCTION) with its range,\n"
+     "step and unit or its labels, and whether the unit takes it. Needs no unit.\n"},
+    {"help", 0, 1, "Usage: qiv72ctl help [COMMAND]\nThe help, or one command's.\n"},
+};
+
+struct OptionShape {
+    const char* name;
+    char shortName;  // 0: none
+    bool takesValue;
+};
+constexpr OptionShape Options[] = {
+    {"--port", 'p', true},   {"--timeout", 't', true}, {"--seconds", 0, true},  {"--json", 0, false},
+    {"--yes", 'y', false},   {"--clamp", 0, false},    {"--lenient", 0, false}, {"--dry-run", 0, false},
+    {"--settings", 0, false}, {"--help", 'h', false},  {"--version", 0, false},
+};
+
+bool ParseSeconds(const std::string& text, double* out) {
+    if (text.empty()) return false;
     char* end = nullptr;
     errno = 0;
-    const double v = std::strtod(text, &end);
+    const double v = std::strtod(text.c_str(), &end);
     if (errno != 0 || *end != '\0' || !std::isfinite(v) || v <= 0.0 || v > MaxSeconds) return false;
     *out = v;
+    return true;
+}
+
+const OptionShape* FindOption(const std::string& arg) {
+    for (const OptionShape& o : Options) {
+        if (arg == o.name) return &o;
+        if (o.shortName != 0 && arg.size() == 2 && arg[0] == '-' && arg[1] == o.shortName) return &o;
+    }
+    return nullptr;
+}
+
+bool Apply(const OptionShape& o, const std::string& value, CtlOptions* out, std::string* error) {
+    const std::string name = o.name;
+    if (name == "--port") {
+        if (value.empty()) {
+            *error = "--port needs a port name";
+            return false;
+        }
+        out->port = value;
+        out->portGiven = true;
+    } else if (name == "--timeout" || name == "--seconds") {
+        double s = 0.0;
+        if (!ParseSeconds(value, &s)) {
+            *error = name + " needs a number of seconds above 0: \"" + value + "\"";
+            return false;
+        }
+        if (name == "--timeout") out->timeoutMs = static_cast<int>(std::lround(s * MsPerSecond));
+        else out->seconds = s;
+    } else if (name == "--json") {
+        out->json = true;
+    } else if (name == "--yes") {
+        out->yes = true;
+    } else if (name == "--clamp") {
+        out->clamp = true;
+    } else if (name == "--lenient") {
+        out->lenient = true;
+    } else if (name == "--dry-run") {
+        out->dryRun = true;
+    } else if (name == "--settings") {
+        out->settingsOnly = true;
+    } else if (name == "--help") {
+        out->help = true;
+    } else if (name == "--version") {
+        out->version = true;
+    }
     return true;
 }
 
@@ -34,43 +155,69 @@ const char* CtlUsage() {
     return "Usage: qiv72ctl [options] COMMAND [ARGUMENTS]\n"
            "Controls a QIV-72 audio unit on a serial port (38400 baud, 8N1).\n"
            "\n"
-           "Commands:\n"
-           "  status               function, link, current memory, memory names, then one\n"
-           "                       NAME=VALUE line per setting of the running function\n"
-           "  get FILE             writes the running setup as a setup file (.c72, .s72 or\n"
-           "                       .a72 added when FILE has no extension)\n"
-           "  put FILE             loads a setup file into the unit and waits until the unit\n"
-           "                       reports every value\n"
-           "  set NAME=VALUE ...   single settings by name: switches 0/1 or on/off,\n"
-           "                       selections a label or an index, numbers within range\n"
+           "Commands (qiv72ctl help COMMAND for more):\n"
+           "  status [NAME...]     function, link, memories, then NAME=VALUE per setting\n"
+           "  get FILE|-           writes the running setup as a setup file\n"
+           "  put FILE|-           loads a setup file, checked first, into the unit\n"
+           "  set NAME=VALUE...    single settings by name\n"
            "  store N NAME         stores the running setup in memory N under NAME\n"
-           "                       (at most 10 characters, case kept)\n"
            "  recall N             recalls memory N\n"
-           "  boot FUNCTION        dual-mono, stereo or analyser; waits until the unit runs it\n"
-           "  watch                live meters (and the Analyser's bands) until Ctrl+C\n"
-           "  backup DIR           every memory as one setup file \"NN NAME.c72\" in DIR\n"
-           "  restore DIR          puts and stores every such file of DIR into its memory\n"
-           "  capture FILE         records the unit's bytes with their times (--seconds)\n"
+           "  boot FUNCTION        \"Dual Mono\", \"Stereo\" or \"Analyser\"\n"
+           "  watch                live meters (and the Analyser's bands)\n"
+           "  backup DIR           every memory as \"NN NAME.c72\" in DIR\n"
+           "  restore DIR          every such file of DIR back into its memory\n"
+           "  capture FILE         records the unit's bytes with their times\n"
+           "  list [FUNCTION]      the settings, their ranges and labels (no unit needed)\n"
+           "  help [COMMAND]       this text, or a command's\n"
            "\n"
-           "Options:\n"
-           "  --port PORT          the serial port (default: $QIV72_PORT, else /dev/ttyUSB0;\n"
-           "                       COM2 on Windows)\n"
-           "  --timeout S          seconds without a frame from the unit that count as no\n"
-           "                       unit (default 5)\n"
-           "  --json               status: one JSON object; watch: one JSON object per frame\n"
-           "  --seconds S          capture: how long; watch: end after S seconds\n"
-           "  --yes                backup, restore: do not ask before the recalls start\n"
-           "  --help               this text\n"
+           "Options (also as --option=value):\n"
+           "  -p, --port PORT      the serial port (default: $QIV72_PORT, else /dev/ttyUSB0;\n"
+           "                       on Windows the window program's port, else COM2)\n"
+           "  -t, --timeout S      seconds without a frame that count as no unit (5)\n"
+           "      --json           status, watch, list: JSON\n"
+           "      --seconds S      capture, watch: end after S seconds\n"
+           "  -y, --yes            backup, restore: do not ask before the recalls start\n"
+           "      --clamp          set: limit numbers out of range instead of refusing\n"
+           "      --lenient        put, restore: read files as the window program does\n"
+           "      --dry-run        restore: list what would be written where\n"
+           "      --settings       status: only the setting lines\n"
+           "  -h, --help           this text\n"
+           "      --version        the version\n"
            "\n"
            "Backup and restore recall memories, and the unit's audio follows each recall;\n"
-           "they ask first unless --yes (without a terminal and without --yes they end with\n"
-           "exit code 2). Afterwards, and on Ctrl+C, they recall the memory that was current\n"
-           "and put back the setup that was live (a second Ctrl+C ends at once).\n"
+           "they ask first unless --yes. Before the first recall they write the live setup\n"
+           "and the current memory into DIR/live.c72; afterwards, and after Ctrl+C,\n"
+           "SIGTERM or SIGHUP, they put both back (a second Ctrl+C ends at once).\n"
            "\n"
-           "Exit codes: 0 done, 1 the unit did not take something, 2 usage error,\n"
-           "3 no unit answering within the timeout or the port not available.\n"
-           "Messages go to stderr; put, backup and restore show progress there when it is\n"
-           "a terminal. The port is opened exclusively: a second program is refused.\n";
+           "Exit status:\n"
+           "  0    done\n"
+           "  1    the unit did not take something\n"
+           "  2    usage error, a bad name or value, a file that cannot be read or written\n"
+           "  3    no unit answering within the timeout, the port not available or lost\n"
+           "  128+N  ended by signal N (130 Ctrl+C, 143 SIGTERM, 129 SIGHUP)\n"
+           "\n"
+           "Messages go to stderr. The port is opened exclusively.\n";
+}
+
+const char* CommandHelp(const std::string& command) {
+    for (const CommandShape& c : Commands)
+        if (command == c.name) return c.help;
+    return nullptr;
+}
+
+std::vector<std::string> CtlCommandNames() {
+    std::vector<std::string> out;
+    for (const CommandShape& c : Commands) out.push_back(c.name);
+    return out;
+}
+
+std::vector<std::string> CtlOptionNames() {
+    std::vector<std::string> out;
+    for (const OptionShape& o : Options) {
+        out.push_back(o.name);
+        if (o.shortName != 0) out.push_back(std::string("-") + o.shortName);
+    }
+    return out;
 }
 
 bool ParseCtlOptions(int argc, const char* const* argv, const char* environmentPort, const char* defaultPort,
@@ -79,42 +226,59 @@ bool ParseCtlOptions(int argc, const char* const* argv, const char* environmentP
     bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (optionsEnd || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+        // "-" alone is standard input or output, not an option.
+        if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
             positional.push_back(arg);
             continue;
         }
         if (arg == "--") {
             optionsEnd = true;
-        } else if (arg == "--help") {
-            o->help = true;
-        } else if (arg == "--json") {
-            o->json = true;
-        } else if (arg == "--yes") {
-            o->yes = true;
-        } else if (arg == "--port") {
-            if (value == nullptr || *value == '\0') {
-                *error = "--port needs a port name";
-                return false;
-            }
-            o->port = value;
-            ++i;
-        } else if (arg == "--timeout" || arg == "--seconds") {
-            double s = 0.0;
-            if (!ParseSeconds(value, &s)) {
-                *error = arg + " needs a number of seconds above 0";
-                return false;
-            }
-            if (arg == "--timeout") o->timeoutMs = static_cast<int>(std::lround(s * MsPerSecond));
-            else o->seconds = s;
-            ++i;
-        } else {
-            *error = "unknown option " + arg;
+            continue;
+        }
+        const size_t eq = arg.find('=');
+        const bool inlineValue = arg.compare(0, 2, "--") == 0 && eq != std::string::npos;
+        const std::string name = inlineValue ? arg.substr(0, eq) : arg;
+        const OptionShape* shape = FindOption(name);
+        if (shape == nullptr) {
+            *error = "unknown option " + name;
             return false;
         }
+        std::string value;
+        if (shape->takesValue) {
+            if (inlineValue) {
+                value = arg.substr(eq + 1);
+            } else if (i + 1 < argc) {
+                value = argv[++i];
+            } else {
+                *error = std::string(shape->name) + " needs a value";
+                return false;
+            }
+        } else if (inlineValue) {
+            *error = std::string(shape->name) + " takes no value";
+            return false;
+        }
+        if (!Apply(*shape, value, o, error)) return false;
     }
-    if (o->port.empty()) o->port = environmentPort != nullptr && *environmentPort != '\0' ? environmentPort : defaultPort;
-    if (o->help) return true;
+    if (!o->portGiven && environmentPort != nullptr && *environmentPort != '\0') {
+        o->port = environmentPort;
+        o->portGiven = true;
+    }
+    if (o->port.empty()) o->port = defaultPort != nullptr ? defaultPort : "";
+    if (o->version) return true;
+    if (!positional.empty() && positional[0] == "help") {
+        o->help = true;
+        positional.erase(positional.begin());
+    }
+    if (o->help) {
+        if (!positional.empty()) {
+            if (CommandHelp(positional[0]) == nullptr) {
+                *error = "no command " + positional[0];
+                return false;
+            }
+            o->command = positional[0];
+        }
+        return true;
+    }
     if (positional.empty()) {
         *error = "no command given";
         return false;
@@ -124,11 +288,7 @@ bool ParseCtlOptions(int argc, const char* const* argv, const char* environmentP
     for (const CommandShape& c : Commands) {
         if (o->command != c.name) continue;
         if (o->args.size() < c.minArgs || o->args.size() > c.maxArgs) {
-            *error = "wrong number of arguments for " + o->command;
-            return false;
-        }
-        if (o->command == "capture" && o->seconds <= 0.0) {
-            *error = "capture needs --seconds S";
+            *error = "wrong number of arguments for " + o->command + " (qiv72ctl help " + o->command + ")";
             return false;
         }
         return true;

@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
-// Exit codes, for scripts.
+// Exit codes, for scripts. A signal ends a command with 128 + its number
+// (console.h).
 enum CtlExit : int {
     ExitDone = 0,
     ExitNotTaken = 1,  // the unit did not take something
-    ExitUsage = 2,     // a usage error, a bad name or value, a file that cannot be read
-    ExitNoUnit = 3,    // no unit answering within the timeout, or the port not available
+    ExitUsage = 2,     // a usage error, a bad name or value, a file that cannot be read or written
+    ExitNoUnit = 3,    // no unit answering within the timeout, the port not available or lost
 };
 
 inline constexpr int DefaultTimeoutMs = 5000;
@@ -18,17 +19,31 @@ struct CtlOptions {
     std::string command;
     std::vector<std::string> args;
     std::string port;              // --port, else QIV72_PORT, else the platform's default
+    bool portGiven = false;        // by --port or QIV72_PORT
     int timeoutMs = DefaultTimeoutMs;  // --timeout S: silence that counts as no unit
-    bool json = false;             // --json (status, watch)
+    bool json = false;             // --json (status, watch, list)
     bool yes = false;              // --yes (backup, restore)
-    double seconds = 0.0;          // --seconds S (capture; watch: 0 runs until Ctrl+C)
-    bool help = false;
+    bool clamp = false;            // --clamp (set): limit numbers out of range
+    bool lenient = false;          // --lenient (put, restore): read files as the window program does
+    bool dryRun = false;           // --dry-run (restore)
+    bool settingsOnly = false;     // --settings (status)
+    double seconds = 0.0;          // --seconds S (capture, watch: 0 runs until Ctrl+C)
+    bool help = false;             // --help, -h, `help [COMMAND]`: help on `command` (all when empty)
+    bool version = false;          // --version
 };
 
-// Parses argv; options may stand before or after the command. False with a
-// message for anything wrong. `environmentPort` is QIV72_PORT (null when
-// unset), `defaultPort` the platform's default.
+// Parses argv; options may stand before or after the command, as
+// "--option value" or "--option=value". False with a one-line message for
+// anything wrong. `environmentPort` is QIV72_PORT (null when unset),
+// `defaultPort` the platform's default.
 bool ParseCtlOptions(int argc, const char* const* argv, const char* environmentPort, const char* defaultPort,
                      CtlOptions* options, std::string* error);
 
+// The whole help, or one command's (null for an unknown command).
 const char* CtlUsage();
+const char* CommandHelp(const std::string& command);
+// The line after a usage error.
+inline constexpr char UsageHint[] = "see qiv72ctl --help";
+// Every command and option, for the shell completion.
+std::vector<std::string> CtlCommandNames();
+std::vector<std::string> CtlOptionNames();

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
+#include "app/dialog_rules.h"
 #include "link/host_encoder.h"
 #include "link/link_state.h"
 #include "model/param_tables.h"
@@ -46,19 +48,175 @@ size_t EditDistance(const std::string& a, const std::string& b) {
     return row[b.size()];
 }
 
-// The whole text as a finite decimal number.
-bool WholeNumber(const std::string& text, double* out) {
-    const std::string t = Trim(text);
-    if (t.empty()) return false;
-    char* end = nullptr;
+size_t Digits(const std::string& s, size_t at) {
+    size_t n = 0;
+    while (at + n < s.size() && std::isdigit(static_cast<unsigned char>(s[at + n]))) ++n;
+    return n;
+}
+
+// The length of the number in the dialog form at the start of `s`
+// ([+-]digits[.digits][e[+-]digits]), 0 when there is none.
+size_t DialogNumberLength(const std::string& s) {
+    size_t n = 0;
+    if (n < s.size() && (s[n] == '+' || s[n] == '-')) ++n;
+    const size_t whole = Digits(s, n);
+    n += whole;
+    size_t fraction = 0;
+    if (n < s.size() && s[n] == '.') {
+        fraction = Digits(s, n + 1);
+        if (whole > 0 || fraction > 0) n += 1 + fraction;
+    }
+    if (whole == 0 && fraction == 0) return 0;
+    if (n < s.size() && (s[n] == 'e' || s[n] == 'E')) {
+        size_t e = n + 1;
+        if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
+        const size_t exponent = Digits(s, e);
+        if (exponent > 0) n = e + exponent;
+    }
+    return n;
+}
+
+// A number in the dialog form at the start of `s`, and what follows it.
+bool LeadingNumber(const std::string& s, double* value, std::string* rest) {
+    const size_t n = DialogNumberLength(s);
+    if (n == 0) return false;
     errno = 0;
-    const double v = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || errno == ERANGE || !std::isfinite(v)) return false;
-    *out = v;
+    const double v = std::strtod(s.substr(0, n).c_str(), nullptr);
+    if (errno == ERANGE || !std::isfinite(v)) return false;
+    *value = v;
+    *rest = s.substr(n);
     return true;
 }
 
+std::string Compact(const std::string& s) {
+    std::string out;
+    for (const char c : s)
+        if (!std::isspace(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool Letters(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Whether the typed text names the label: the same apart from case and
+// blanks, or the same number with the label's unit or none ("48" and
+// "48.0kHz" name "48.0 kHz"; "10" names no "10-Band Q=1.4").
+bool NamesLabel(const std::string& typed, const std::string& label) {
+    const std::string t = Compact(typed), l = Compact(label);
+    if (t == l) return true;
+    double tv = 0.0, lv = 0.0;
+    std::string tu, lu;
+    if (!LeadingNumber(t, &tv, &tu) || !LeadingNumber(l, &lv, &lu)) return false;
+    if (!Letters(lu) || tv != lv) return false;
+    return tu.empty() || tu == lu;
+}
+
+std::string NumberText(const ParamDesc& record, double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", std::max(0, static_cast<int>(record.decimals)), v);
+    return text;
+}
+
+int LabelCount(const ParamDesc& record) {
+    return record.labels == nullptr ? 0 : std::min(static_cast<int>(record.max) + 1, record.labels->count);
+}
+
+// Names the tool takes besides the table's, per function.
+struct NameAlias {
+    int function;
+    const char* typed;
+    const char* name;
+};
+constexpr NameAlias NameAliases[] = {{FunctionStereo, "expander release", "Expander Relaese"}};
+
 }  // namespace
+
+bool ParseDialogNumber(const std::string& text, double* value) {
+    std::string rest;
+    return LeadingNumber(Trim(text), value, &rest) && rest.empty();
+}
+
+std::string AcceptedValues(const ParamDesc& record) {
+    if (record.kind == ControlKind::Toggle) return "0/1, on/off, true/false or yes/no";
+    if (record.labels != nullptr) {
+        std::string labels;
+        for (int i = 0; i < LabelCount(record); ++i) labels += (i > 0 ? ", " : "") + Trim(record.labels->label[i]);
+        return labels + " (or #0 to #" + std::to_string(LabelCount(record) - 1) + ")";
+    }
+    const std::string unit = Trim(record.unit);
+    return NumberText(record, record.min) + " to " + NumberText(record, record.max) + (unit.empty() ? "" : " " + unit);
+}
+
+ValueReading ParseSettingValue(const ParamDesc& record, const std::string& text, bool clamp) {
+    ValueReading r;
+    const std::string t = Lower(Trim(text));
+    const std::string takes = std::string(record.name) + " takes " + AcceptedValues(record) + ": \"" + text + "\"";
+    if (record.kind == ControlKind::Toggle) {
+        static const char* const on[] = {"1", "on", "true", "yes"};
+        static const char* const off[] = {"0", "off", "false", "no"};
+        for (size_t i = 0; i < std::size(on); ++i) {
+            if (t == on[i] || t == off[i]) {
+                r.ok = true;
+                r.value = t == on[i] ? 1.0 : 0.0;
+                return r;
+            }
+        }
+        r.error = takes;
+        return r;
+    }
+    if (record.labels != nullptr) {
+        const int count = LabelCount(record);
+        if (!t.empty() && t[0] == '#') {
+            const std::string digits = t.substr(1);
+            if (!digits.empty() && digits.size() < 4 && Digits(digits, 0) == digits.size()) {
+                const int index = std::atoi(digits.c_str());
+                if (index < count) {
+                    r.ok = true;
+                    r.value = index;
+                    return r;
+                }
+            }
+            r.error = takes;
+            return r;
+        }
+        int found = -1;
+        for (int i = 0; i < count; ++i) {
+            if (!NamesLabel(t, record.labels->label[i])) continue;
+            if (found >= 0) {
+                r.error = std::string(record.name) + ": \"" + text + "\" names more than one label; " + AcceptedValues(record);
+                return r;
+            }
+            found = i;
+        }
+        if (found < 0) {
+            r.error = takes;
+            return r;
+        }
+        r.ok = true;
+        r.value = found;
+        return r;
+    }
+    double v = 0.0;
+    std::string rest;
+    if (!LeadingNumber(t, &v, &rest) || (Trim(rest) != "" && Trim(rest) != Lower(Trim(record.unit)))) {
+        r.error = takes;
+        return r;
+    }
+    const double limited = ClampToLimits(record, v);
+    if (limited != v) {
+        if (!clamp) {
+            r.error = std::string(record.name) + " is out of range " + AcceptedValues(record) + ": \"" + text +
+                      "\" (--clamp limits it)";
+            return r;
+        }
+        r.note = std::string(record.name) + ": " + Trim(text) + " limited to " + NumberText(record, limited);
+    }
+    r.ok = true;
+    r.value = limited;
+    return r;
+}
+
 
 std::vector<ParamDesc*> UnitSettingsOf(int function) {
     std::vector<ParamDesc*> out;
@@ -70,7 +228,9 @@ std::vector<ParamDesc*> UnitSettingsOf(int function) {
 }
 
 ParamDesc* FindUnitSetting(int function, const std::string& name) {
-    const std::string wanted = Lower(Trim(name));
+    std::string wanted = Lower(Trim(name));
+    for (const NameAlias& a : NameAliases)
+        if (a.function == function && wanted == a.typed) wanted = Lower(a.name);
     for (ParamDesc* p : UnitSettingsOf(function))
         if (Lower(p->name) == wanted) return p;
     return nullptr;
@@ -85,42 +245,6 @@ std::vector<std::string> ClosestSettingNames(int function, const std::string& na
     std::vector<std::string> out;
     for (size_t i = 0; i < ranked.size() && i < count; ++i) out.push_back(ranked[i].second);
     return out;
-}
-
-bool ParseSettingValue(const ParamDesc& record, const std::string& text, double* value, std::string* error) {
-    const std::string t = Lower(Trim(text));
-    if (record.kind == ControlKind::Toggle) {
-        if (t == "1" || t == "on") *value = 1.0;
-        else if (t == "0" || t == "off") *value = 0.0;
-        else {
-            *error = "a switch takes 0/1 or on/off";
-            return false;
-        }
-        return true;
-    }
-    if (record.labels != nullptr) {
-        for (int i = 0; i <= static_cast<int>(record.max) && i < record.labels->count; ++i) {
-            if (Lower(Trim(record.labels->label[i])) == t) {
-                *value = i;
-                return true;
-            }
-        }
-        double index = 0.0;
-        if (WholeNumber(text, &index) && index == std::floor(index)) {
-            *value = index;
-            return true;
-        }
-        std::string labels;
-        for (int i = 0; i <= static_cast<int>(record.max) && i < record.labels->count; ++i)
-            labels += (i > 0 ? ", " : "") + Trim(record.labels->label[i]);
-        *error = "takes one of " + labels + " or an index";
-        return false;
-    }
-    if (!WholeNumber(text, value)) {
-        *error = "is not a number";
-        return false;
-    }
-    return true;
 }
 
 double WireValue(int function, const ParamDesc& record, double value) {
@@ -189,9 +313,12 @@ const char* FunctionName(int function) {
 }
 
 int FunctionFromArgument(const std::string& text) {
-    if (text == "dual-mono") return FunctionDualMono;
-    if (text == "stereo") return FunctionStereo;
-    if (text == "analyser") return FunctionAnalyser;
+    std::string word;
+    for (const char c : Lower(text))
+        if (!std::isspace(static_cast<unsigned char>(c)) && c != '-' && c != '_') word += c;
+    if (word == "dualmono") return FunctionDualMono;
+    if (word == "stereo") return FunctionStereo;
+    if (word == "analyser" || word == "analyzer") return FunctionAnalyser;
     return FunctionNone;
 }
 
@@ -216,4 +343,43 @@ std::string FileSafeName(const std::string& name) {
     // Windows refuses names that end in a blank or a dot.
     while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.back() = '_';
     return out.empty() ? "unnamed" : out;
+}
+
+namespace {
+
+constexpr unsigned char FirstShown = 0x20, LastShown = 0x7E;
+
+std::string WithoutTrailingBlanks(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+std::string MemoryNameProblem(const std::string& typed) {
+    const std::string name = WithoutTrailingBlanks(typed);
+    size_t characters = 0;
+    std::string unshown;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const unsigned char u = static_cast<unsigned char>(name[i]);
+        // A UTF-8 continuation byte is part of the character before it.
+        if ((u & 0xC0) != 0x80) ++characters;
+        const bool shown = u >= FirstShown && u <= LastShown && u != static_cast<unsigned char>(StoreFill);
+        if (!shown && unshown.empty()) {
+            size_t end = i + 1;
+            while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
+            unshown = u < FirstShown || u == 0x7F ? "a control character" : "\"" + name.substr(i, end - i) + "\"";
+        }
+    }
+    if (characters > StoreNameLetters)
+        return "\"" + name + "\" has " + std::to_string(characters) + " characters; a memory name has at most " +
+               std::to_string(StoreNameLetters);
+    if (!unshown.empty()) return "the unit cannot show " + unshown + " in a memory name: \"" + name + "\"";
+    return "";
+}
+
+std::string StoreDialogName(const std::string& name) {
+    std::string out = WithoutTrailingBlanks(name);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
 }

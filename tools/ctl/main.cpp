@@ -12,11 +12,15 @@ int main(int argc, char** argv) {
     CtlOptions options;
     std::string error;
     if (!ParseCtlOptions(argc, argv, std::getenv("QIV72_PORT"), DefaultPortName(), &options, &error)) {
-        std::fprintf(stderr, "qiv72ctl: %s\n\n%s", error.c_str(), CtlUsage());
+        std::fprintf(stderr, "qiv72ctl: %s\n%s\n", error.c_str(), UsageHint);
         return ExitUsage;
     }
+    if (options.version) {
+        std::printf("qiv72ctl %s\n", QIV_VERSION);
+        return ExitDone;
+    }
     if (options.help) {
-        std::fputs(CtlUsage(), stdout);
+        std::fputs(options.command.empty() ? CtlUsage() : CommandHelp(options.command), stdout);
         return ExitDone;
     }
     InstallInterruptHandler();

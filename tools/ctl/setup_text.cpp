@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "model/param_tables.h"
 #include "setup/setup_file.h"
 #include "setup/setup_names.h"
+#include "tools/ctl/ctl_values.h"
 
 namespace {
 
@@ -93,14 +95,67 @@ int SetupFunctionOfText(const std::string& text) {
     return FunctionNone;
 }
 
+std::vector<SetupProblem> CheckSetupText(const std::string& text, int function) {
+    std::vector<SetupProblem> problems;
+    if (text.empty()) {
+        problems.push_back({0, "the file is empty", "nothing to read"});
+        return problems;
+    }
+    const int fileFunction = SetupFunctionOfText(text);
+    if (fileFunction == FunctionNone) {
+        const std::string wanted = function != FunctionNone ? " (\"" + std::string(SetupTypeName(function)) + "\")" : "";
+        problems.push_back({1, "no setup type line" + wanted + ": \"" + FirstLine(text) + "\"", "read as a setup"});
+    } else if (fileFunction != function) {
+        problems.push_back({1, std::string("a ") + FunctionName(fileFunction) + " setup, not " + FunctionName(function),
+                            "read as far as the names agree"});
+    }
+    const ParamDesc* table = TableByNumber(function);
+    const int count = TableRecordCount(function);
+    int number = 1;
+    for (size_t pos = text.find('\n'); pos != std::string::npos && pos + 1 < text.size();) {
+        const size_t start = pos + 1;
+        pos = text.find('\n', start);
+        ++number;
+        std::string line = text.substr(start, pos == std::string::npos ? std::string::npos : pos - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) {
+            problems.push_back({number, "not NAME=VALUE: \"" + line + "\"", "skipped"});
+            continue;
+        }
+        const std::string name = line.substr(0, eq), value = line.substr(eq + 1);
+        if (name == "Comment" || name == "WinPos") continue;
+        const ParamDesc* record = nullptr;
+        for (int i = 0; i < count && record == nullptr; ++i)
+            if (IsSavedKind(table[i].kind) && name == table[i].name) record = &table[i];
+        if (record == nullptr) {
+            problems.push_back({number, std::string("the ") + FunctionName(function) + " function has no setting \"" + name + "\"",
+                                "skipped", true});
+            continue;
+        }
+        double v = 0.0;
+        if (!ParseDialogNumber(value, &v)) {
+            problems.push_back({number, name + ": not a number: \"" + value + "\"",
+                                std::strtod(value.c_str(), nullptr) == 0.0 ? "skipped or read as 0" : "read as far as it is a number"});
+            continue;
+        }
+        if (ClampToLimits(*record, v) != v)
+            problems.push_back({number, name + ": " + value + " is out of range " + AcceptedValues(*record), "limited"});
+    }
+    return problems;
+}
+
 std::string WithSetupExtension(int function, const std::string& path) {
     const std::filesystem::path p(path);
+    if (path == "-" || path.rfind("/dev/", 0) == 0 || path.rfind("\\\\.\\", 0) == 0) return path;
     if (p.has_extension() || SetupExtension(function) == nullptr) return path;
     return path + SetupExtension(function);
 }
 
 bool ReadWholeFile(const std::string& path, size_t limit, std::string* text, std::string* error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const bool standardInput = path == "-";
+    std::FILE* f = standardInput ? stdin : std::fopen(path.c_str(), "rb");
     if (f == nullptr) {
         *error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
@@ -111,13 +166,13 @@ bool ReadWholeFile(const std::string& path, size_t limit, std::string* text, std
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
         text->append(chunk, n);
         if (text->size() > limit) {
-            std::fclose(f);
+            if (!standardInput) std::fclose(f);
             *error = path + " is too large";
             return false;
         }
     }
     const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
+    if (!standardInput) std::fclose(f);
     if (failed) *error = "cannot read " + path;
     return !failed;
 }

@@ -33,9 +33,24 @@ std::vector<std::string> SetupNamesSkipped(const std::string& text, const ParamD
 // The function (1 to 3) whose type line starts the text; 0 for none.
 int SetupFunctionOfText(const std::string& text);
 
-// FILE with the function's extension added when it has none.
+// What a strict reading of setup text finds wrong, line by line (line 0:
+// the file as a whole). `function` is the function the text is read into;
+// a type line of another function is one of the problems.
+struct SetupProblem {
+    int line;
+    std::string text;
+    // What the window program's reader makes of the line: it skips it, or
+    // it limits or reads the value in its own way.
+    const char* lenientOutcome;
+    bool unknownName = false;  // a name the function has no setting of
+};
+std::vector<SetupProblem> CheckSetupText(const std::string& text, int function);
+
+// FILE with the function's extension added when it has none. A device
+// ("/dev/..." or a Windows device name) and "-" stay as they are.
 std::string WithSetupExtension(int function, const std::string& path);
 
+// "-" reads standard input.
 bool ReadWholeFile(const std::string& path, size_t limit, std::string* text, std::string* error);
 // Writes beside the file, then renames over it: never a partial file.
 bool WriteFileReplacing(const std::string& path, const std::string& text, std::string* error);
