@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "link/link_state.h"
 #include "model/param_tables.h"
 #include "tests/test_support.h"
+#include "tools/ctl/capture_file.h"
 #include "tools/ctl/ctl_values.h"
 
 namespace {
@@ -341,6 +343,187 @@ TEST_F(Qiv72ctl, CtrlCDuringBackupPutsTheLiveSetupBack) {
     EXPECT_TRUE(Has(ReadText(Path("b.err")), "putting back the live setup")) << ReadText(Path("b.err"));
     EXPECT_EQ(State("unit"), before);
     EXPECT_FALSE(std::filesystem::exists(Path("a/16 Init.c72")));
+}
+
+}  // namespace
+
+namespace {
+
+// Every refusal ends with exit 2 before anything reaches the unit, and says
+// where the fault is.
+TEST_F(Qiv72ctl, EveryRefusalExitsTwoAndSendsNothing) {
+    const std::string port = StartSim("unit", {"--speed", "4"});
+    const std::string type = "QIV-72 Dual Mono Configuration\nComment=\n";
+    const std::pair<const char*, std::string> files[] = {
+        {"empty.c72", ""},
+        {"notype.c72", "Low Cut Frequency Left=100\n"},
+        {"unknown.c72", type + "Low Cut Frequncy Left=100.000000\n"},
+        {"word.c72", type + "Low Cut Frequency Left=abc\n"},
+        {"hex.c72", type + "Low Cut Frequency Left=0x20\n"},
+        {"range.c72", type + "Delay Time Left=9999.000000\n"},
+        {"stereo.s72", "QIV-72 Stereo Configuration\nComment=\n"},
+        {"twice/03 a.c72", type}, {"twice/03 b.c72", type},
+        {"beyond/17 x.c72", type},
+        {"fill/02 x.c72", "QIV-72 Dual Mono Configuration\nComment=a@b\n"},
+        {"faulty/02 x.c72", type + "Dither=off\n"},
+    };
+    for (const auto& [name, text] : files) {
+        std::filesystem::create_directories(std::filesystem::path(Path(name)).parent_path());
+        std::ofstream(Path(name)) << text;
+    }
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"set", "Input Select Left=7"}, "takes Line, Mic, MicPh (or #0 to #2): \"7\""},
+        {{"set", "Sample Rate=50"}, "Sample Rate takes 32.0 kHz,"},
+        {{"set", "Audio Wordlength=12"}, "Audio Wordlength takes"},
+        {{"set", "Phase Invert Left=2"}, "0/1, on/off, true/false or yes/no"},
+        {{"set", "Delay Time Left=9999"}, "out of range 0.0 to 170.0 ms"},
+        {{"set", "Delay Time Left=0x10"}, "Delay Time Left takes"},
+        {{"set", "Dither=#1", "dither=off"}, "Dither is given twice"},
+        {{"store", "3", "a@b"}, "cannot show \"@\""},
+        {{"store", "3", "ElevenChars"}, "11 characters"},
+        {{"put", Path("empty.c72")}, "empty.c72: the file is empty"},
+        {{"put", Path("notype.c72")}, "notype.c72:1: no setup type line"},
+        {{"put", Path("unknown.c72")}, "unknown.c72:3: the Dual Mono function has no setting \"Low Cut Frequncy Left\""},
+        {{"put", Path("word.c72")}, "word.c72:3: Low Cut Frequency Left: not a number"},
+        {{"put", Path("hex.c72")}, "hex.c72:3: Low Cut Frequency Left: not a number"},
+        {{"put", Path("range.c72")}, "range.c72:3: Delay Time Left: 9999.000000 is out of range"},
+        {{"put", Path("stereo.s72")}, "stereo.s72:1: a Stereo setup; the unit runs Dual Mono"},
+        {{"restore", "--yes", Path("twice")}, "a second file for memory 3"},
+        {{"restore", "--yes", Path("beyond")}, "has memories 1 to 16"},
+        {{"restore", "--yes", Path("fill")}, "cannot show \"@\""},
+        {{"restore", "--yes", Path("faulty")}, "02 x.c72:3: Dither: not a number"},
+    };
+    const std::string before = State("unit");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const Result r = Ctl(port, c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+        EXPECT_EQ(State("unit"), before);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("faulty")), {}), 1);  // no live.c72: nothing began
+}
+
+TEST_F(Qiv72ctl, LabelsByNumberStatusByNameAndItsLinesGoBackUnchanged) {
+    const std::string port = StartSim("unit", {"--speed", "4"});
+    Result r = Ctl(port, {"set", "Sample Rate=48", "Audio Wordlength=16 bit", "Input Select Left=#1"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto state = Lines(State("unit"));
+    EXPECT_EQ(state.at("Sample Rate"), "2");
+    EXPECT_EQ(state.at("Audio Wordlength"), "1");
+    EXPECT_EQ(state.at("Input Select Left"), "1");
+    r = Ctl(port, {"status", "sample rate", "Audio Wordlength"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Sample Rate=48.0 kHz\nAudio Wordlength=16 Bit\n");
+    EXPECT_EQ(Ctl(port, {"status", "Sample Rat"}).code, 2);
+
+    r = Ctl(port, {"status", "--settings"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> args = {"set"};
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) args.push_back(line);
+    ASSERT_EQ(args.size(), 49u);
+    const std::string before = State("unit");
+    r = Ctl(port, args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(State("unit"), before);
+
+    // A setup through standard input and output.
+    ChildProcess get({"/bin/sh", "-c", std::string(QIV72CTL_PATH) + " -p '" + port + "' get - >'" + Path("out.c72") + "'"});
+    ASSERT_EQ(get.Wait(ProgramCeilingMs), 0);
+    EXPECT_EQ(ReadText(Path("out.c72")).rfind("QIV-72 Dual Mono Configuration\nComment=\nInput Select Left=1.000000\n", 0), 0u);
+    std::ofstream(Path("in.c72")) << "QIV-72 Dual Mono Configuration\nComment=\nLow Cut Frequency Left=133.000000\n";
+    ChildProcess put({"/bin/sh", "-c", std::string(QIV72CTL_PATH) + " -p '" + port + "' put - <'" + Path("in.c72") + "'"});
+    ASSERT_EQ(put.Wait(ProgramCeilingMs), 0);
+    EXPECT_EQ(Lines(State("unit")).at("Low Cut Frequency Left"), "133");
+}
+
+struct SignalCase {
+    int signal;
+    int exitStatus;
+};
+constexpr SignalCase Signals[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+
+size_t LiveFiles(const std::string& folder) {
+    size_t n = 0;
+    for (const auto& f : std::filesystem::directory_iterator(folder)) n += f.path().filename().string().rfind("live", 0) == 0;
+    return n;
+}
+
+// Each signal in the middle of a backup or a restore: the unit's memories
+// and live setup as they were, and the live setup in the folder as well.
+TEST_F(Qiv72ctl, EverySignalDuringBackupAndRestorePutsTheLiveSetupBack) {
+    const std::string port = StartSim("unit", {"--speed", "2"});
+    ASSERT_EQ(Ctl(port, {"recall", "2"}).code, 0);
+    ASSERT_EQ(Ctl(port, {"set", "Low Cut Frequency Left=99"}).code, 0);  // live, not in any memory
+    ASSERT_EQ(Ctl(port, {"backup", "--yes", Path("full")}).code, 0);
+    const std::string before = State("unit");
+    for (const SignalCase& s : Signals) {
+        SCOPED_TRACE(s.signal);
+        const std::string folder = Path("b" + std::to_string(s.signal));
+        ChildProcess backup({QIV72CTL_PATH, "--port", port, "backup", folder, "--yes"}, Path("b.out"), Path("b.err"));
+        ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(folder + "/03 Guitar.c72"); }, 20000));
+        backup.Signal(s.signal);
+        EXPECT_EQ(backup.Wait(20000), s.exitStatus);
+        EXPECT_TRUE(Has(ReadText(Path("b.err")), "putting back the live setup")) << ReadText(Path("b.err"));
+        EXPECT_EQ(State("unit"), before);
+        EXPECT_TRUE(Has(ReadText(folder + "/live.c72"), "\nLow Cut Frequency Left=99.000000\n"));
+
+        const size_t liveBefore = LiveFiles(Path("full"));
+        ChildProcess restore({QIV72CTL_PATH, "--port", port, "restore", Path("full"), "--yes"}, Path("r.out"), Path("r.err"));
+        // The first memory's setup going in shows as another live setup.
+        ASSERT_TRUE(WaitFor([&] { return State("unit") != before; }, 20000));
+        restore.Signal(s.signal);
+        EXPECT_EQ(restore.Wait(20000), s.exitStatus);
+        EXPECT_EQ(State("unit"), before);
+        EXPECT_EQ(LiveFiles(Path("full")), liveBefore + 1);
+    }
+}
+
+TEST_F(Qiv72ctl, ACaptureCutShortKeepsWhatItRecorded) {
+    const std::string unit = StartSim("unit", {"--speed", "2", "--seed", "5"});
+    ChildProcess capture({QIV72CTL_PATH, "--port", unit, "capture", Path("cut.cap")}, Path("c.out"), Path("c.err"));
+    ASSERT_TRUE(WaitFor([&] { return ReadText(Path("cut.cap.part")).size() > 4000; }, 20000));
+    capture.Signal(SIGTERM);
+    EXPECT_EQ(capture.Wait(20000), 143);
+    EXPECT_FALSE(std::filesystem::exists(Path("cut.cap.part")));
+    const size_t frames = FramesIn(ReadText(Path("cut.cap"))).size();
+    EXPECT_GT(frames, 10u);
+    const std::string replay = StartSim("replay", {"--replay", Path("cut.cap")});
+    Result r = Ctl(replay, {"capture", Path("again.cap"), "--seconds", "1"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_GT(FramesIn(ReadText(Path("again.cap"))).size(), 0u);
+
+    // A full disk (here a file size limit): the file up to its last whole record.
+    constexpr int Limit = 3000;
+    ChildProcess full({"/usr/bin/prlimit", "--fsize=" + std::to_string(Limit), QIV72CTL_PATH, "--port", unit, "capture",
+                       Path("full.cap")},
+                      Path("f.out"), Path("f.err"));
+    EXPECT_EQ(full.Wait(ProgramCeilingMs), 2);
+    EXPECT_TRUE(Has(ReadText(Path("f.err")), "up to the last whole record")) << ReadText(Path("f.err"));
+    const std::string kept = ReadText(Path("full.cap"));
+    ASSERT_FALSE(kept.empty());
+    EXPECT_LE(kept.size(), static_cast<size_t>(Limit));
+    EXPECT_EQ(kept.back(), '\n');
+    std::vector<CaptureChunk> chunks;
+    std::string error;
+    EXPECT_TRUE(ParseCapture(kept.data(), kept.size(), &chunks, &error)) << error;
+}
+
+TEST_F(Qiv72ctl, WatchEndsWithItsReaderAndFreesThePort) {
+    const std::string port = StartSim("unit", {"--speed", "4"});
+    ChildProcess pipeline(
+        {"/bin/sh", "-c", std::string(QIV72CTL_PATH) + " -p '" + port + "' watch --json | head -1 >'" + Path("w.out") + "'"});
+    // It ends because head has gone, long before the ceiling.
+    ASSERT_EQ(pipeline.Wait(ProgramCeilingMs), 0);
+    const std::string line = ReadText(Path("w.out"));
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+    EXPECT_TRUE(Has(line, ",\"time\":\"20") && Has(line, "Z\",\"function\":\"Dual Mono\"")) << line;
+    EXPECT_EQ(Ctl(port, {"status", "Dither"}).code, 0);
 }
 
 }  // namespace
