@@ -12,6 +12,7 @@
 #include "tools/ctl/capture_file.h"
 #include "tools/ctl/ctl_options.h"
 #include "tools/ctl/ctl_values.h"
+#include "tools/ctl/window_settings_port.h"
 
 namespace {
 
@@ -212,6 +213,18 @@ TEST(CtlMemoryNames, WhatTheUnitCanShowAndHowStoreWritesIt) {
     EXPECT_TRUE(Has(MemoryNameProblem("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"), "cannot show"));
     EXPECT_TRUE(Has(MemoryNameProblem("ElevenChars"), "11 characters"));
     EXPECT_EQ(StoreDialogName("MiXed 9  "), "MIXED 9");
+}
+
+TEST(CtlPorts, TheWindowProgramsPortFromItsSettings) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"[Settings]\r\nAlwaysTop=0\r\nCOMPort=COM12\r\nSafeMode=1\r\n", "COM12"},
+        {"COMPort=  COM3 extra\n", "COM3"},
+        {"COMPort=COM4567890\n", ""},  // too long for a port name: the window program keeps its own
+        {"COMPort=\n", ""},
+        {"AlwaysTop=1\n", ""},
+        {"", ""},
+    };
+    for (const auto& [text, port] : cases) EXPECT_EQ(PortFromSettingsText(text), port) << text;
 }
 
 TEST(CtlFileNames, MemoryNamesFitForFiles) {

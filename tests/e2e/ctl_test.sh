@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # qiv72ctl.exe, the Windows console build, under Wine against the simulated
 # unit: status on the default port COM2, and put on COM12 (a port only the
-# device namespace "\\.\COM12" opens). No display: a console program.
+# device namespace "\\.\COM12" opens); without --port the window program's
+# port from its settings file; values and files refused with exit 2. No
+# display: a console program.
 source "$QIV_ROOT/tools/e2e/e2e_lib.sh"
 e2e_prepare ctl
 CTL_EXE=$QIV_WIN_BIN/qiv72ctl.exe
@@ -17,6 +19,8 @@ ctl() {
     OUT=${OUT//$'\r'/}
 }
 
+# No settings file: the window program's own default, COM2.
+rm -f "$INI" "$WINDOWS_DIR/QEN72.INI"
 e2e_sim 2 --function dual-mono --speed 2
 ctl status
 [ "$RC" -eq 0 ] || fail "status ended with $RC: $(cat "$ERR_FILE")"
@@ -55,6 +59,25 @@ for i in 1 2; do
 done
 grep -qx 'Low Cut Frequency Left=123.000000' "$E2E_WORK/got.c72" || fail "get: the file lacks the put value"
 [ -z "$(ls "$E2E_WORK" | grep part)" ] || fail "get left a partial file"
+
+# Without --port: the port of the window program's settings file.
+mkdir -p "$(dirname "$INI")"
+printf '[Settings]\r\nAlwaysTop=0\r\nCOMPort=COM12\r\n' >"$INI"
+ctl status Dither
+[ "$RC" -eq 0 ] || fail "status without --port ended with $RC: $(cat "$ERR_FILE")"
+[ "$OUT" = "Dither=off" ] || fail "status Dither printed '$OUT'"
+ctl set "Sample Rate=48"
+[ "$RC" -eq 0 ] || fail "set Sample Rate=48 ended with $RC: $(cat "$ERR_FILE")"
+expect_file_line "$STATE12" '^Sample Rate=2$' $E2E_WAIT_S
+ctl set "Input Select Left=7"
+[ "$RC" -eq 2 ] || fail "set Input Select Left=7 ended with $RC, not 2"
+printf 'QIV-72 Dual Mono Configuration\nDelay Time Left=0x20\n' >"$E2E_WORK/bad.c72"
+ctl put "Z:$E2E_WORK/bad.c72"
+[ "$RC" -eq 2 ] || fail "put of a bad file ended with $RC, not 2"
+grep -q 'bad.c72:2: Delay Time Left: not a number' "$ERR_FILE" || fail "put: no line number: $(cat "$ERR_FILE")"
+grep -q '^Input Select Left=0$' "$STATE12" || fail "a refusal changed the unit"
+rm -f "$INI"
+say "the settings file's port, labels by number, refusals with exit 2"
 
 ctl --port COM9 --timeout 1 status
 [ "$RC" -eq 3 ] || fail "a missing port ended with $RC, not 3"

@@ -66,8 +66,6 @@ void SerialPortCloser::operator()(SerialPort* port) const {
     delete port;
 }
 
-const char* DefaultPortName() { return "COM2"; }
-
 std::string SerialErrorText(const std::string& portName, const SerialError& error) {
     if (error.result == SerialResult::Ok) return "";
     std::string text = "port " + portName + " " + SerialResultText(error.result);
