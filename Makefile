@@ -5,7 +5,7 @@
 #   make bench  builds optimised and runs the benchmarks
 #   make bench-live  measures the live program under Wine (CPU, click to wire)
 #   make fuzz   runs every fuzz target for FUZZ_SECONDS (default 300) each
-#   make install  puts qiv72ctl and its manual page under PREFIX (/usr/local)
+#   make install  puts qiv72ctl, its manual page and bash completion under PREFIX (/usr/local)
 #   make e2e-repeat  runs the end-to-end tests E2E_RUNS times (default 10)
 #                    under the load of the native tests
 SHELL := /bin/bash
@@ -18,7 +18,7 @@ BENCH := build/bench
 RELEASE := build/release
 PREFIX ?= /usr/local
 FUZZ := build/fuzz
-FUZZ_TARGETS := frame_receiver_fuzz frame_decoder_fuzz sim_host_fuzz setup_file_fuzz settings_file_fuzz capture_file_fuzz
+FUZZ_TARGETS := frame_receiver_fuzz frame_decoder_fuzz sim_host_fuzz setup_file_fuzz settings_file_fuzz capture_file_fuzz ctl_value_fuzz ctl_options_fuzz
 FUZZ_SECONDS ?= 300
 SMOKE_SECONDS ?= 20
 E2E_RUNS ?= 10
@@ -112,6 +112,7 @@ install: deps
 	cmake --build $(RELEASE) -j $(JOBS) --target qiv72ctl
 	install -D -m 0755 $(RELEASE)/bin/qiv72ctl $(DESTDIR)$(PREFIX)/bin/qiv72ctl
 	install -D -m 0644 tools/ctl/qiv72ctl.1 $(DESTDIR)$(PREFIX)/share/man/man1/qiv72ctl.1
+	install -D -m 0644 tools/ctl/qiv72ctl.bash $(DESTDIR)$(PREFIX)/share/bash-completion/completions/qiv72ctl
 
 # qiv72ctl against qiv72sim at wire pace: put of 48 differing Dual Mono
 # values and status, timed (bench/ctl_bench.sh). Not part of `make test`.

@@ -44,6 +44,8 @@ TEST(CtlOptions, CommandsArgumentsAndPorts) {
         {{"status", "--port="}, false, "", ""},
         {{"help", "frob"}, false, "", ""},
         {{"status", "-x"}, false, "", ""},
+        {{"captu\nre"}, false, "", ""},
+        {{"status", "--timeout=\n"}, false, "", ""},
         {{"status", "extra"}, true, "status", "/env"},  // a setting name
         {{"watch", "extra"}, false, "", ""},
         {{"store", "1"}, false, "", ""},
@@ -65,6 +67,7 @@ TEST(CtlOptions, CommandsArgumentsAndPorts) {
         ASSERT_EQ(ok, c.ok) << error;
         if (!ok) {
             EXPECT_FALSE(error.empty());
+            EXPECT_EQ(error.find('\n'), std::string::npos) << error;  // one line, whatever was typed
             continue;
         }
         EXPECT_EQ(o.command, c.command);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -94,6 +95,23 @@ constexpr OptionShape Options[] = {
     {"--settings", 0, false}, {"--help", 'h', false},  {"--version", 0, false},
 };
 
+// An argument as a message shows it: control characters (a line feed in a
+// quoted argument) as \xNN, so that a usage error stays one line.
+std::string Shown(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7F) {
+            out += c;
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
+        out += escaped;
+    }
+    return out;
+}
+
 bool ParseSeconds(const std::string& text, double* out) {
     if (text.empty()) return false;
     char* end = nullptr;
@@ -124,7 +142,7 @@ bool Apply(const OptionShape& o, const std::string& value, CtlOptions* out, std:
     } else if (name == "--timeout" || name == "--seconds") {
         double s = 0.0;
         if (!ParseSeconds(value, &s)) {
-            *error = name + " needs a number of seconds above 0: \"" + value + "\"";
+            *error = name + " needs a number of seconds above 0: \"" + Shown(value) + "\"";
             return false;
         }
         if (name == "--timeout") out->timeoutMs = static_cast<int>(std::lround(s * MsPerSecond));
@@ -240,7 +258,7 @@ bool ParseCtlOptions(int argc, const char* const* argv, const char* environmentP
         const std::string name = inlineValue ? arg.substr(0, eq) : arg;
         const OptionShape* shape = FindOption(name);
         if (shape == nullptr) {
-            *error = "unknown option " + name;
+            *error = "unknown option " + Shown(name);
             return false;
         }
         std::string value;
@@ -272,7 +290,7 @@ bool ParseCtlOptions(int argc, const char* const* argv, const char* environmentP
     if (o->help) {
         if (!positional.empty()) {
             if (CommandHelp(positional[0]) == nullptr) {
-                *error = "no command " + positional[0];
+                *error = "no command " + Shown(positional[0]);
                 return false;
             }
             o->command = positional[0];
@@ -293,6 +311,6 @@ bool ParseCtlOptions(int argc, const char* const* argv, const char* environmentP
         }
         return true;
     }
-    *error = "unknown command " + o->command;
+    *error = "unknown command " + Shown(o->command);
     return false;
 }
