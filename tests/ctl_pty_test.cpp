@@ -514,6 +514,25 @@ TEST_F(Qiv72ctl, ACaptureCutShortKeepsWhatItRecorded) {
     EXPECT_TRUE(ParseCapture(kept.data(), kept.size(), &chunks, &error)) << error;
 }
 
+// A unit lost in the middle of a put is no unit (3), not a refusal (1).
+TEST_F(Qiv72ctl, AUnitLostDuringPutIsExitThree) {
+    const std::string port = StartSim("unit", {});
+    ASSERT_EQ(Ctl(port, {"get", Path("base.c72")}).code, 0);
+    std::string text = "QIV-72 Dual Mono Configuration\nComment=\n";
+    for (const ParamDesc* p : UnitSettingsOf(FunctionDualMono)) {
+        const double v = p->kind == ControlKind::Numeric ? p->max : p->min;
+        text += std::string(p->name) + "=" + std::to_string(v) + "\n";
+    }
+    std::ofstream(Path("far.c72")) << text;
+    const std::string before = State("unit");
+    ChildProcess put({QIV72CTL_PATH, "--port", port, "--timeout", "1", "put", Path("far.c72")}, Path("p.out"), Path("p.err"));
+    ASSERT_TRUE(WaitFor([&] { return State("unit") != before; }, 20000));
+    sims_.back()->Signal(SIGUSR1);  // the cable out: the unit goes silent
+    EXPECT_EQ(put.Wait(ProgramCeilingMs), 3);
+    EXPECT_TRUE(Has(ReadText(Path("p.err")), "no unit answering")) << ReadText(Path("p.err"));
+    EXPECT_FALSE(Has(ReadText(Path("p.err")), "did not take")) << ReadText(Path("p.err"));
+}
+
 TEST_F(Qiv72ctl, WatchEndsWithItsReaderAndFreesThePort) {
     const std::string port = StartSim("unit", {"--speed", "4"});
     ChildProcess pipeline(

@@ -12,6 +12,7 @@
 #include "tools/ctl/capture_file.h"
 #include "tools/ctl/ctl_options.h"
 #include "tools/ctl/ctl_values.h"
+#include "tools/ctl/setup_text.h"
 #include "tools/ctl/window_settings_port.h"
 
 namespace {
@@ -228,6 +229,20 @@ TEST(CtlPorts, TheWindowProgramsPortFromItsSettings) {
         {"", ""},
     };
     for (const auto& [text, port] : cases) EXPECT_EQ(PortFromSettingsText(text), port) << text;
+}
+
+TEST(CtlFileNames, GetAddsTheExtensionOnlyToAPlainName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"live", "live.c72"},         {"dir/live", "dir/live.c72"}, {"live.c72", "live.c72"},
+        {"setup.txt", "setup.txt"},   {"-", "-"},                   {"/dev/stdout", "/dev/stdout"},
+        {"/dev/ttyS0", "/dev/ttyS0"}, {"con", "con"},               {"NUL.txt", "NUL"},
+        {"COM3", "COM3"},             {"COMPARE", "COMPARE.c72"},
+    };
+    for (const auto& [path, written] : cases) {
+        const std::string got = WithSetupExtension(FunctionDualMono, path);
+        if (std::string(written) == "NUL") EXPECT_EQ(got, path);
+        else EXPECT_EQ(got, written) << path;
+    }
 }
 
 TEST(CtlFileNames, MemoryNamesFitForFiles) {

@@ -145,7 +145,7 @@ private:
     std::string PortErrorText(const SerialError& e) const {
         std::string text = SerialErrorText(o_.port, e);
         if (e.result == SerialResult::NotFound)
-            text += o_.portGiven ? "" : "; name the unit's port with --port PORT or QIV72_PORT";
+            text += "; name the unit's port with --port PORT or QIV72_PORT";
         else if (e.osError == EACCES)
             text += "; the user needs permission for it (on most systems: membership of the dialout group)";
         return text;
@@ -603,7 +603,8 @@ private:
             // A reader that has gone (`watch | head -1`) ends the watch.
             return outputClosed || (end != 0 && now >= end);
         });
-        return r == LinkOutcome::Interrupted ? ExitDone : Outcome(r, "");
+        // Ended by a signal like every command, so that a script can tell.
+        return r == LinkOutcome::Interrupted ? InterruptExitStatus() : Outcome(r, "");
     }
 
     // --- Backup and restore ------------------------------------------------

@@ -48,6 +48,8 @@ std::string SettingsListText(const std::vector<int>& functions) {
             out += std::string(p->name) + ": " + AcceptedValues(*p);
             if (p->kind != ControlKind::Toggle && p->labels == nullptr) out += ", step " + StepText(*p);
             if (!UnitTakes(f, *p)) out += " (the window program's own: not sent to the unit)";
+            const std::string also = OtherNameOf(f, p->name);
+            if (!also.empty()) out += " (also \"" + also + "\")";
             out += "\n";
         }
     }
@@ -77,6 +79,8 @@ std::string SettingsListJson(const std::vector<int>& functions) {
                 s["decimals"] = p->decimals;
                 s["unit"] = Trimmed(p->unit);
             }
+            const std::string also = OtherNameOf(f, p->name);
+            if (!also.empty()) s["alsoNamed"] = also;
             s["unitTakes"] = UnitTakes(f, *p);
             settings.push_back(s);
         }

@@ -128,7 +128,7 @@ struct NameAlias {
     const char* typed;
     const char* name;
 };
-constexpr NameAlias NameAliases[] = {{FunctionStereo, "expander release", "Expander Relaese"}};
+constexpr NameAlias NameAliases[] = {{FunctionStereo, "Expander Release", "Expander Relaese"}};
 
 }  // namespace
 
@@ -230,10 +230,16 @@ std::vector<ParamDesc*> UnitSettingsOf(int function) {
 ParamDesc* FindUnitSetting(int function, const std::string& name) {
     std::string wanted = Lower(Trim(name));
     for (const NameAlias& a : NameAliases)
-        if (a.function == function && wanted == a.typed) wanted = Lower(a.name);
+        if (a.function == function && wanted == Lower(a.typed)) wanted = Lower(a.name);
     for (ParamDesc* p : UnitSettingsOf(function))
         if (Lower(p->name) == wanted) return p;
     return nullptr;
+}
+
+std::string OtherNameOf(int function, const std::string& name) {
+    for (const NameAlias& a : NameAliases)
+        if (a.function == function && name == a.name) return a.typed;
+    return "";
 }
 
 std::vector<std::string> ClosestSettingNames(int function, const std::string& name, size_t count) {

@@ -17,6 +17,8 @@ std::vector<ParamDesc*> UnitSettingsOf(int function);
 // null. Besides the table's names the tool takes the spelling a name should
 // have had: "Expander Release" for the Stereo table's "Expander Relaese".
 ParamDesc* FindUnitSetting(int function, const std::string& name);
+// The other name the tool takes for a setting; empty for none.
+std::string OtherNameOf(int function, const std::string& name);
 
 // Up to `count` names of the function's settings nearest to `name` (edit
 // distance, case ignored), nearest first.

@@ -1,5 +1,6 @@
 #include "tools/ctl/setup_text.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +22,16 @@ std::string FirstLine(const std::string& text) {
     std::string line = text.substr(0, text.find('\n'));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
+}
+
+// CON, NUL, COM1 and the like: Windows devices, whatever the extension.
+bool IsWindowsDeviceName(const std::string& path) {
+    std::string stem;
+    for (const char c : path.substr(0, path.find('.'))) stem += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    static const char* const names[] = {"CON", "PRN", "AUX", "NUL"};
+    for (const char* n : names)
+        if (stem == n) return true;
+    return stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) && stem[3] >= '1' && stem[3] <= '9';
 }
 
 }  // namespace
@@ -148,7 +159,7 @@ std::vector<SetupProblem> CheckSetupText(const std::string& text, int function) 
 
 std::string WithSetupExtension(int function, const std::string& path) {
     const std::filesystem::path p(path);
-    if (path == "-" || path.rfind("/dev/", 0) == 0 || path.rfind("\\\\.\\", 0) == 0) return path;
+    if (path == "-" || path.rfind("/dev/", 0) == 0 || path.rfind("\\\\.\\", 0) == 0 || IsWindowsDeviceName(path)) return path;
     if (p.has_extension() || SetupExtension(function) == nullptr) return path;
     return path + SetupExtension(function);
 }
