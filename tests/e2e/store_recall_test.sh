@@ -12,8 +12,10 @@ drive_ok wait-title "Dual Mono Remote Control - ONLINE" $E2E_START_MS
 click_caption
 
 # open_when CAPTION COMMAND CHECK...: opens the dialog until CHECK holds in
-# it (the unit's memory names arrive one per frame, and a dialog shows those
-# known when it opens), closing it with Cancel in between.
+# it, closing it with Cancel in between. A dialog shows what the program
+# knew when it opened, and the program learns from the unit's frames: the
+# memory names arrive one per frame, the current memory with the first frame
+# after a recall, which may come after the simulator's state file has it.
 open_when() {
     local caption=$1 command=$2 start
     shift 2
@@ -26,10 +28,11 @@ open_when() {
         drive_ok click "$caption" 2
         drive_ok wait-no-dialog "$caption" $E2E_WAIT_MS
     done
-    note_wait "$start" $E2E_WAIT_MS "$caption shows the unit's names"
+    note_wait "$start" $E2E_WAIT_MS "$caption shows what the unit reported"
 }
 name_shown() { drive get-text "Store Setup" 1098 | grep -q "$1"; }
 listed() { drive items "$1" "$2" | grep -q "$3"; }
+preselected() { [ "$(drive cursel "$1" "$2")" = "$3" ]; }
 
 # The dialog shows the unit's names (the name edit writes capitals).
 open_when "Store Setup" 40043 name_shown '^VOICE'
@@ -41,8 +44,19 @@ drive_ok cursel "Store Setup" 1111
 drive_ok get-text "Store Setup" 1098
 [[ "$DRIVEN" == VOICE* ]] || fail "name of memory 1 shows as '$DRIVEN'"
 
-# Choosing memory 3 shows its name from the unit.
-drive_ok select "Store Setup" 1111 2
+# Choosing memory 3 shows its name from the unit. The edit takes the name
+# the program knew when the entry was chosen, and memory 3's name may come
+# in a later frame than memory 1's: it is chosen again until it shows.
+select_when() {
+    local caption=$1 id=$2 index=$3 start
+    shift 3
+    start=$(now_ms)
+    until drive_ok select "$caption" "$id" "$index" && "$@"; do
+        [ $(($(now_ms) - start)) -ge $E2E_WAIT_MS ] && break
+    done
+    note_wait "$start" $E2E_WAIT_MS "$caption shows the name of entry $index"
+}
+select_when "Store Setup" 1111 2 name_shown '^GUITAR'
 drive wait-text "Store Setup" 1098 "GUITAR*" $E2E_WAIT_MS >/dev/null ||
     fail "name of memory 3 shows as '$(drive get-text "Store Setup" 1098)'"
 
@@ -90,9 +104,9 @@ expect_file_line "$HOST_LOG" "^$(host_frame '2c 05 00 00 cf')$" $E2E_WAIT_S
 expect_file_line "$STATE_FILE" '^Current Memory=5$' $E2E_WAIT_S
 say "recall of memory 5 reached the unit"
 
-# A double click recalls too.
-drive_ok command 40042
-drive_ok wait-dialog "Recall Setup" $E2E_WAIT_MS
+# A double click recalls too. The dialog preselects the unit's current
+# memory once the program has had the frame that reports it.
+open_when "Recall Setup" 40042 preselected "Recall Setup" 1113 4
 drive_ok cursel "Recall Setup" 1113
 [ "$DRIVEN" = "4" ] || fail "the unit's current memory 5 is not preselected (position $DRIVEN)"
 drive_ok select "Recall Setup" 1113 2
