@@ -85,9 +85,12 @@ say "SAVEBOX's Help showed the store topic"
 drive_ok command 40057
 drive_ok wait-title "Audio Analyser - ONLINE" $E2E_WAIT_MS
 expect_file_line "$STATE_FILE" '^Analyser Input Select=0$' $E2E_WAIT_S
-sleep 1
-# Frames the program sent beyond its idle answer (51 45 4e f0 ...).
+# Frames the program sent beyond its idle answer (51 45 4e f0 ...), counted
+# once the program has sent all it had: the boot's end mark came last.
 changes() { grep -v -c ' f0 00 00 00 10$' "$HOST_LOG"; }
+end_mark_last() { [ "$(tail -n 1 "$HOST_LOG")" = "$(host_frame 'f0 00 00 00 10')" ]; }
+drive_ok wait-title-not "Transmitting" $E2E_WAIT_MS
+wait_until $E2E_WAIT_MS "the end mark after the boot" end_mark_last || fail "no end mark after the boot: $(tail -n 3 "$HOST_LOG")"
 BEFORE=$(changes)
 drive_ok class-rects "$HELP" $E2E_WAIT_MS
 read -r hx hy hw hh _ <<<"$DRIVEN"
