@@ -161,13 +161,23 @@ int Fail(const std::string& why) {
     return 1;
 }
 
-DWORD Ms(const char* s) { return static_cast<DWORD>(std::strtoul(s, nullptr, 10)); }
-
 HWND NeedDialog(const char* caption) {
     HWND d = nullptr;
     WaitFor(DialogCeilingMs, [&] { return (d = DialogByCaption(caption)) != nullptr; });
     return d;
 }
+
+// --- arguments -----------------------------------------------------------
+
+// The arguments after the command's name.
+struct Args {
+    int count;
+    char** at;
+    const char* Text(int i) const { return at[i]; }
+    DWORD Ms(int i) const { return static_cast<DWORD>(std::strtoul(at[i], nullptr, 10)); }
+    int Int(int i) const { return std::atoi(at[i]); }
+    int Id(int i) const { return static_cast<int>(std::strtol(at[i], nullptr, 10)); }
+};
 
 // --- commands ------------------------------------------------------------
 
@@ -602,15 +612,15 @@ struct ProbeSession {
 // "enabled" or "grayed" each, or "no menu" while the menu bar is hidden. A
 // menu belongs to its process, so qivprobe.dll reads it from inside the
 // program (see qivprobe.h).
-int CmdMenuState(int argc, char** argv, int first) {
-    const int count = argc - first;
+int CmdMenuState(const Args& args) {
+    const int count = args.count;
     if (count > ProbeMaxItems) return Fail("too many items");
     ProbeSession session;
     const std::string error = session.Open();
     if (!error.empty()) return Fail(error);
     ProbeBlock* block = session.block;
     block->count = count;
-    for (int i = 0; i < count; ++i) block->ids[i] = static_cast<UINT>(std::strtoul(argv[first + i], nullptr, 10));
+    for (int i = 0; i < count; ++i) block->ids[i] = static_cast<UINT>(args.Id(i));
     if (!session.Ask(ProbeMenuStates)) return Fail("the program did not answer the probe");
     if (block->hasMenu == 0) {
         std::printf("no menu\n");
@@ -619,7 +629,7 @@ int CmdMenuState(int argc, char** argv, int first) {
     std::string line;
     for (int i = 0; i < count; ++i) {
         const UINT state = block->states[i];
-        if (state == ~0u) return Fail(std::string("no menu item ") + argv[first + i]);
+        if (state == ~0u) return Fail(std::string("no menu item ") + args.Text(i));
         if (!line.empty()) line += " ";
         line += (state & (MF_GRAYED | MF_DISABLED)) != 0 ? "grayed" : "enabled";
     }
@@ -837,25 +847,82 @@ int CmdThread(const char* name, bool suspend) {
     return found > 0 ? 0 : Fail(std::string("no thread named ") + name);
 }
 
+// --- dispatch ------------------------------------------------------------
+
+constexpr int AtLeastOne = -1;
+
+struct Command {
+    const char* name;
+    const char* params;  // for the usage text
+    int count;           // of arguments, or AtLeastOne
+    int (*run)(const Args&);
+};
+
+// clang-format off
+const Command Commands[] = {
+    {"wait-window", "MS", 1, [](const Args& a) { return CmdWaitWindow(a.Ms(0)); }},
+    {"title", "", 0, [](const Args&) { return std::printf("%s\n", Title().c_str()), 0; }},
+    {"count", "", 0, [](const Args&) { return std::printf("%d\n", CountMain()), 0; }},
+    {"wait-title", "TEXT MS", 2, [](const Args& a) { return CmdWaitTitle(a.Text(0), a.Ms(1), true); }},
+    {"wait-title-not", "TEXT MS", 2, [](const Args& a) { return CmdWaitTitle(a.Text(0), a.Ms(1), false); }},
+    {"time-between", "TEXT1 TEXT2 MS", 3, [](const Args& a) { return CmdTimeBetween(a.Text(0), a.Text(1), a.Ms(2)); }},
+    {"watch-title", "FILE MS", 2, [](const Args& a) { return CmdWatchTitle(a.Text(0), a.Ms(1)); }},
+    {"command", "ID", 1, [](const Args& a) { return CmdPost(WM_COMMAND, a.Id(0)); }},
+    {"syscommand", "ID", 1, [](const Args& a) { return CmdPost(WM_SYSCOMMAND, a.Id(0)); }},
+    {"send-syscommand", "ID", 1, [](const Args& a) { return CmdSendSysCommand(a.Id(0)); }},
+    {"close", "", 0, [](const Args&) { return CmdPost(WM_CLOSE, 0); }},
+    {"post", "MSG WPARAM", 2, [](const Args& a) { return CmdPost(a.Id(0), a.Id(1)); }},
+    {"exit-time", "MS", 1, [](const Args& a) { return CmdExitTime(a.Ms(0)); }},
+    {"wait-exit", "MS", 1, [](const Args& a) { return CmdWaitExit(a.Ms(0)); }},
+    {"wait-dialog", "CAPTION MS", 2, [](const Args& a) { return CmdWaitDialog(a.Text(0), a.Ms(1), true); }},
+    {"wait-no-dialog", "CAPTION MS", 2, [](const Args& a) { return CmdWaitDialog(a.Text(0), a.Ms(1), false); }},
+    {"set-text", "CAPTION ID TEXT", 3, [](const Args& a) { return CmdSetText(a.Text(0), a.Id(1), a.Text(2)); }},
+    {"get-text", "CAPTION ID", 2, [](const Args& a) { return CmdGetText(a.Text(0), a.Id(1)); }},
+    {"select", "CAPTION ID INDEX", 3, [](const Args& a) { return CmdSelect(a.Text(0), a.Id(1), a.Int(2)); }},
+    {"cursel", "CAPTION ID", 2, [](const Args& a) { return CmdCurSel(a.Text(0), a.Id(1)); }},
+    {"items", "CAPTION ID", 2, [](const Args& a) { return CmdItems(a.Text(0), a.Id(1)); }},
+    {"click", "CAPTION ID", 2, [](const Args& a) { return CmdClick(a.Text(0), a.Id(1), BN_CLICKED); }},
+    {"dblclick", "CAPTION ID", 2, [](const Args& a) { return CmdClick(a.Text(0), a.Id(1), LBN_DBLCLK); }},
+    {"press", "CAPTION ID", 2, [](const Args& a) { return CmdPress(a.Text(0), a.Id(1)); }},
+    {"wait-text", "CAPTION ID TEXT[*] MS", 4, [](const Args& a) { return CmdWaitText(a.Text(0), a.Id(1), a.Text(2), a.Ms(3)); }},
+    {"message-box", "TEXT MS", 2, [](const Args& a) { return CmdMessageBox(a.Text(0), a.Ms(1)); }},
+    {"answer", "TEXT BUTTON MS", 3, [](const Args& a) { return CmdAnswer(a.Text(0), a.Id(1), a.Ms(2)); }},
+    {"client-size", "", 0, [](const Args&) { return CmdClientSize(); }},
+    {"window-rect", "", 0, [](const Args&) { return CmdWindowRect(); }},
+    {"move-window", "X Y", 2, [](const Args& a) { return CmdMoveWindow(a.Int(0), a.Int(1)); }},
+    {"hold-file", "FILE RELEASE", 2, [](const Args& a) { return CmdHoldFile(a.Text(0), a.Text(1)); }},
+    {"client-rect", "", 0, [](const Args&) { return CmdClientRect(); }},
+    {"has-menu", "", 0, [](const Args&) { return CmdHasMenu(); }},
+    {"wait-menu", "MS", 1, [](const Args& a) { return CmdWaitMenu(a.Ms(0), true); }},
+    {"wait-no-menu", "MS", 1, [](const Args& a) { return CmdWaitMenu(a.Ms(0), false); }},
+    {"popup", "MS", 1, [](const Args& a) { return CmdPopupShown(a.Ms(0), true); }},
+    {"no-popup", "MS", 1, [](const Args& a) { return CmdPopupShown(a.Ms(0), false); }},
+    {"foreground", "MS", 1, [](const Args& a) { return CmdForeground(a.Ms(0)); }},
+    {"focus-info", "", 0, [](const Args&) { return CmdFocusInfo(); }},
+    {"focus", "CAPTION ID", 2, [](const Args& a) { return CmdFocus(a.Text(0), a.Id(1)); }},
+    {"texts", "CAPTION", 1, [](const Args& a) { return CmdTexts(a.Text(0)); }},
+    {"text-fit", "CAPTION", 1, [](const Args& a) { return CmdTextFit(a.Text(0)); }},
+    {"iconic", "MS", 1, [](const Args& a) { return CmdIconic(a.Ms(0), true); }},
+    {"not-iconic", "MS", 1, [](const Args& a) { return CmdIconic(a.Ms(0), false); }},
+    {"dialog-rect", "CAPTION", 1, [](const Args& a) { return CmdDialogRect(a.Text(0)); }},
+    {"menu-state", "ID...", AtLeastOne, [](const Args& a) { return CmdMenuState(a); }},
+    {"window-count", "CLASS", 1, [](const Args& a) { return CmdWindowCount(a.Text(0)); }},
+    {"wait-window-count", "CLASS N MS", 3, [](const Args& a) { return CmdWaitWindowCount(a.Text(0), a.Int(1), a.Ms(2)); }},
+    {"count-messages", "MS", 1, [](const Args& a) { return CmdCountMessages(a.Ms(0)); }},
+    {"class-rects", "CLASS MS", 2, [](const Args& a) { return CmdClassRects(a.Text(0), a.Ms(1)); }},
+    {"close-class", "CLASS", 1, [](const Args& a) { return CmdCloseClass(a.Text(0)); }},
+    {"wait-class-title", "CLASS TEXT MS", 3, [](const Args& a) { return CmdWaitClassTitle(a.Text(0), a.Text(1), a.Ms(2)); }},
+    {"activate-class", "CLASS", 1, [](const Args& a) { return CmdActivateClass(a.Text(0)); }},
+    {"ping", "MS", 1, [](const Args& a) { return CmdPing(a.Ms(0)); }},
+    {"ping-watch", "FILE INTERVAL_MS DURATION_MS", 3, [](const Args& a) { return CmdPingWatch(a.Text(0), a.Ms(1), a.Ms(2)); }},
+    {"suspend-thread", "NAME", 1, [](const Args& a) { return CmdThread(a.Text(0), true); }},
+    {"resume-thread", "NAME", 1, [](const Args& a) { return CmdThread(a.Text(0), false); }},
+};
+// clang-format on
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: qivdrive COMMAND ...\n"
-                 "  wait-window MS | title | wait-title TEXT MS | wait-title-not TEXT MS\n"
-                 "  time-between TEXT1 TEXT2 MS | watch-title FILE MS | count\n"
-                 "  command ID | syscommand ID | send-syscommand ID | post MSG WPARAM | close | exit-time MS\n"
-                 "  wait-exit MS\n"
-                 "  wait-dialog CAPTION MS | wait-no-dialog CAPTION MS\n"
-                 "  set-text CAPTION ID TEXT | get-text CAPTION ID | select CAPTION ID INDEX\n"
-                 "  cursel CAPTION ID | items CAPTION ID | click CAPTION ID | dblclick CAPTION ID\n"
-                 "  press CAPTION ID | wait-text CAPTION ID TEXT[*] MS\n"
-                 "  message-box TEXT MS | answer TEXT BUTTON MS\n"
-                 "  client-size | window-rect | move-window X Y | client-rect | has-menu | wait-menu MS\n"
-                 "  wait-no-menu MS | popup MS | no-popup MS | foreground MS\n"
-                 "  focus CAPTION ID | texts CAPTION | text-fit CAPTION | iconic MS | not-iconic MS | dialog-rect CAPTION\n"
-                 "  menu-state ID... | window-count CLASS | wait-window-count CLASS N MS | count-messages MS\n"
-                 "  class-rects CLASS MS | close-class CLASS | wait-class-title CLASS TEXT MS | activate-class CLASS\n"
-                 "  ping MS | ping-watch FILE INTERVAL_MS DURATION_MS | hold-file FILE RELEASE\n"
-                 "  suspend-thread NAME | resume-thread NAME\n");
+    std::fprintf(stderr, "usage: qivdrive COMMAND ...\n");
+    for (const Command& c : Commands) std::fprintf(stderr, "  %s %s\n", c.name, c.params);
     return 2;
 }
 
@@ -874,66 +941,10 @@ void BecomeDpiAware() {
 int main(int argc, char** argv) {
     BecomeDpiAware();
     if (argc < 2) return Usage();
-    const std::string c = argv[1];
-    auto arg = [&](int i) -> const char* { return i < argc ? argv[i] : ""; };
-    const int n = argc - 2;
     for (int i = 1; i < argc; ++i) gCommand += std::string(" ") + argv[i];
-    if (c == "wait-window" && n == 1) return CmdWaitWindow(Ms(arg(2)));
-    if (c == "title" && n == 0) return std::printf("%s\n", Title().c_str()), 0;
-    if (c == "count" && n == 0) return std::printf("%d\n", CountMain()), 0;
-    if (c == "wait-title" && n == 2) return CmdWaitTitle(arg(2), Ms(arg(3)), true);
-    if (c == "wait-title-not" && n == 2) return CmdWaitTitle(arg(2), Ms(arg(3)), false);
-    if (c == "time-between" && n == 3) return CmdTimeBetween(arg(2), arg(3), Ms(arg(4)));
-    if (c == "watch-title" && n == 2) return CmdWatchTitle(arg(2), Ms(arg(3)));
-    if (c == "command" && n == 1) return CmdPost(WM_COMMAND, Ms(arg(2)));
-    if (c == "syscommand" && n == 1) return CmdPost(WM_SYSCOMMAND, Ms(arg(2)));
-    if (c == "send-syscommand" && n == 1) return CmdSendSysCommand(Ms(arg(2)));
-    if (c == "close" && n == 0) return CmdPost(WM_CLOSE, 0);
-    if (c == "post" && n == 2) return CmdPost(Ms(arg(2)), Ms(arg(3)));
-    if (c == "exit-time" && n == 1) return CmdExitTime(Ms(arg(2)));
-    if (c == "wait-exit" && n == 1) return CmdWaitExit(Ms(arg(2)));
-    if (c == "wait-dialog" && n == 2) return CmdWaitDialog(arg(2), Ms(arg(3)), true);
-    if (c == "wait-no-dialog" && n == 2) return CmdWaitDialog(arg(2), Ms(arg(3)), false);
-    if (c == "set-text" && n == 3) return CmdSetText(arg(2), std::atoi(arg(3)), arg(4));
-    if (c == "get-text" && n == 2) return CmdGetText(arg(2), std::atoi(arg(3)));
-    if (c == "select" && n == 3) return CmdSelect(arg(2), std::atoi(arg(3)), std::atoi(arg(4)));
-    if (c == "cursel" && n == 2) return CmdCurSel(arg(2), std::atoi(arg(3)));
-    if (c == "items" && n == 2) return CmdItems(arg(2), std::atoi(arg(3)));
-    if (c == "click" && n == 2) return CmdClick(arg(2), std::atoi(arg(3)), BN_CLICKED);
-    if (c == "press" && n == 2) return CmdPress(arg(2), std::atoi(arg(3)));
-    if (c == "wait-text" && n == 4) return CmdWaitText(arg(2), std::atoi(arg(3)), arg(4), Ms(arg(5)));
-    if (c == "dblclick" && n == 2) return CmdClick(arg(2), std::atoi(arg(3)), LBN_DBLCLK);
-    if (c == "message-box" && n == 2) return CmdMessageBox(arg(2), Ms(arg(3)));
-    if (c == "answer" && n == 3) return CmdAnswer(arg(2), std::atoi(arg(3)), Ms(arg(4)));
-    if (c == "client-size" && n == 0) return CmdClientSize();
-    if (c == "window-rect" && n == 0) return CmdWindowRect();
-    if (c == "move-window" && n == 2) return CmdMoveWindow(std::atoi(arg(2)), std::atoi(arg(3)));
-    if (c == "hold-file" && n == 2) return CmdHoldFile(arg(2), arg(3));
-    if (c == "client-rect" && n == 0) return CmdClientRect();
-    if (c == "has-menu" && n == 0) return CmdHasMenu();
-    if (c == "wait-menu" && n == 1) return CmdWaitMenu(Ms(arg(2)), true);
-    if (c == "wait-no-menu" && n == 1) return CmdWaitMenu(Ms(arg(2)), false);
-    if (c == "popup" && n == 1) return CmdPopupShown(Ms(arg(2)), true);
-    if (c == "no-popup" && n == 1) return CmdPopupShown(Ms(arg(2)), false);
-    if (c == "foreground" && n == 1) return CmdForeground(Ms(arg(2)));
-    if (c == "focus-info" && n == 0) return CmdFocusInfo();
-    if (c == "focus" && n == 2) return CmdFocus(arg(2), std::atoi(arg(3)));
-    if (c == "texts" && n == 1) return CmdTexts(arg(2));
-    if (c == "text-fit" && n == 1) return CmdTextFit(arg(2));
-    if (c == "iconic" && n == 1) return CmdIconic(Ms(arg(2)), true);
-    if (c == "not-iconic" && n == 1) return CmdIconic(Ms(arg(2)), false);
-    if (c == "dialog-rect" && n == 1) return CmdDialogRect(arg(2));
-    if (c == "menu-state" && n >= 1) return CmdMenuState(argc, argv, 2);
-    if (c == "window-count" && n == 1) return CmdWindowCount(arg(2));
-    if (c == "wait-window-count" && n == 3) return CmdWaitWindowCount(arg(2), std::atoi(arg(3)), Ms(arg(4)));
-    if (c == "count-messages" && n == 1) return CmdCountMessages(Ms(arg(2)));
-    if (c == "class-rects" && n == 2) return CmdClassRects(arg(2), Ms(arg(3)));
-    if (c == "close-class" && n == 1) return CmdCloseClass(arg(2));
-    if (c == "wait-class-title" && n == 3) return CmdWaitClassTitle(arg(2), arg(3), Ms(arg(4)));
-    if (c == "activate-class" && n == 1) return CmdActivateClass(arg(2));
-    if (c == "ping" && n == 1) return CmdPing(Ms(arg(2)));
-    if (c == "suspend-thread" && n == 1) return CmdThread(arg(2), true);
-    if (c == "resume-thread" && n == 1) return CmdThread(arg(2), false);
-    if (c == "ping-watch" && n == 3) return CmdPingWatch(arg(2), Ms(arg(3)), Ms(arg(4)));
+    const Args args{argc - 2, argv + 2};
+    for (const Command& c : Commands)
+        if (std::strcmp(c.name, argv[1]) == 0 && (c.count == AtLeastOne ? args.count >= 1 : args.count == c.count))
+            return c.run(args);
     return Usage();
 }
