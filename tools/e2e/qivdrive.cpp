@@ -4,6 +4,8 @@
 // entries, types into edits, and measures how long things take. One
 // command per run; prints its result on stdout; exit code 0 on success, 1
 // when the awaited thing did not happen in time, 2 on a usage error.
+// Commands, controls and messages go by the names of
+// resources/resource_ids.h (CMD_STORE, IDC_RECALL_LIST), or by number.
 //
 // Every wait polls for its condition up to a ceiling. A wait that ends in
 // time is appended to the file named by QIV_WAITS (a Windows path), as
@@ -11,6 +13,7 @@
 // slowest waits and how close they came to their ceilings.
 #include <windows.h>
 
+#include <dlgs.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/resource_ids.h"
 #include "tools/e2e/qivprobe.h"
 
 namespace {
@@ -167,7 +171,39 @@ HWND NeedDialog(const char* caption) {
     return d;
 }
 
-// --- arguments -----------------------------------------------------------
+// --- names and arguments -------------------------------------------------
+
+// The program's numbers by the names its sources give them, so that a test
+// reads "command CMD_STORE"; numbers are taken as well.
+struct NamedId {
+    const char* name;
+    long value;
+};
+const NamedId IdNames[] = {
+#include "resource_names.inc"
+    // Windows' own: dialog buttons and message box answers, the file
+    // dialogs' name field, system commands.
+    {"IDOK", IDOK},
+    {"IDCANCEL", IDCANCEL},
+    {"IDYES", IDYES},
+    {"IDNO", IDNO},
+    {"cmb13", cmb13},
+    {"SC_MINIMIZE", SC_MINIMIZE},
+    {"SC_SCREENSAVE", SC_SCREENSAVE},
+    {"SC_CLOSE", SC_CLOSE},
+};
+
+// A number (decimal, or hexadecimal after 0x) or a name of IdNames; a
+// usage error ends the run, so that a misspelt name never drives control 0.
+long IdOf(const char* text) {
+    char* end = nullptr;
+    const long number = std::strtol(text, &end, 0);
+    if (end != text && *end == '\0') return number;
+    for (const NamedId& n : IdNames)
+        if (std::strcmp(n.name, text) == 0) return n.value;
+    std::fprintf(stderr, "qivdrive: unknown name %s\n", text);
+    std::exit(2);
+}
 
 // The arguments after the command's name.
 struct Args {
@@ -176,7 +212,7 @@ struct Args {
     const char* Text(int i) const { return at[i]; }
     DWORD Ms(int i) const { return static_cast<DWORD>(std::strtoul(at[i], nullptr, 10)); }
     int Int(int i) const { return std::atoi(at[i]); }
-    int Id(int i) const { return static_cast<int>(std::strtol(at[i], nullptr, 10)); }
+    int Id(int i) const { return static_cast<int>(IdOf(at[i])); }
 };
 
 // --- commands ------------------------------------------------------------
@@ -923,6 +959,9 @@ const Command Commands[] = {
 int Usage() {
     std::fprintf(stderr, "usage: qivdrive COMMAND ...\n");
     for (const Command& c : Commands) std::fprintf(stderr, "  %s %s\n", c.name, c.params);
+    std::fprintf(stderr,
+                 "An ID is a number or a name of resources/resource_ids.h (CMD_STORE, IDC_RECALL_LIST,\n"
+                 "MSG_PORT_FAILURE, ...), IDOK, IDCANCEL, IDYES, IDNO, cmb13 or an SC_ system command.\n");
     return 2;
 }
 
