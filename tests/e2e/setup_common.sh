@@ -16,10 +16,10 @@
 # title.
 file_dialog() {
     drive_ok wait-dialog "$1" $E2E_WAIT_MS
-    drive_ok set-text "$1" 1148 "$(win_path "$(dirname "$2")")\\"
-    drive_ok press "$1" 1
-    drive_ok set-text "$1" 1148 "$(basename "$2")"
-    drive_ok click "$1" 1
+    drive_ok set-text "$1" cmb13 "$(win_path "$(dirname "$2")")\\"
+    drive_ok press "$1" IDOK
+    drive_ok set-text "$1" cmb13 "$(basename "$2")"
+    drive_ok click "$1" IDOK
     drive_ok wait-no-dialog "$1" $E2E_WAIT_MS
     if [ "$1" = "Save As" ]; then
         wait_until $E2E_WAIT_MS "$(basename "$2") written" saved "$2" || fail "$(basename "$2") was not written"
@@ -46,7 +46,7 @@ expect_menu() {
 
 # The five groups of items the mode refresh sets, as one line of states:
 # file items, recall/store, boot, offline mode, analyser settings.
-MENU_GROUPS="40012 40013 40016 40037 40042 40043 40053 40055 40057 40049 40045 40047 40050 40044"
+MENU_GROUPS="CMD_OPEN_SETUP CMD_SAVE_SETUP CMD_SAVE_SETUP_AS CMD_COMMENT CMD_RECALL CMD_STORE CMD_BOOT_DUAL_MONO CMD_BOOT_STEREO CMD_BOOT_ANALYSER CMD_OFFLINE_SMALL_WINDOW CMD_OFFLINE_DUAL_MONO CMD_OFFLINE_STEREO CMD_OFFLINE_ANALYSER CMD_ANALYSER_SETTINGS"
 menu_row() {
     local file=$1 rs=$2 boot=$3 off=$4 ana=$5
     echo "$file $file $file $file $rs $rs $boot $boot $boot $off $off $off $off $ana"

@@ -61,34 +61,34 @@ tour() {
     say "online: $(drive title)"
     shot 1-dual-mono-online
 
-    drive_ok command 40043
+    drive_ok command CMD_STORE
     drive_ok wait-dialog "Store Setup" $E2E_WAIT_MS
-    drive_ok select "Store Setup" 1111 1
-    drive_ok set-text "Store Setup" 1098 "DEMO"
+    drive_ok select "Store Setup" IDC_STORE_NUMBER 1
+    drive_ok set-text "Store Setup" IDC_STORE_NAME "DEMO"
     sleep 0.3
     shot 2-store-dialog
-    drive_ok click "Store Setup" 1
+    drive_ok click "Store Setup" IDOK
     drive_ok wait-no-dialog "Store Setup" $E2E_WAIT_MS
     expect_file_line "$STATE_FILE" '^Memory 2=DEMO$' $E2E_WAIT_S
     say "stored: the unit's memory 2 is now DEMO"
 
-    drive_ok command 40055
+    drive_ok command CMD_BOOT_STEREO
     drive_ok wait-title "Stereo Remote Control - ONLINE" $E2E_WAIT_MS
     sleep 1
     say "booted: $(drive title)"
     shot 3-stereo-online
 
-    drive_ok command 40057
+    drive_ok command CMD_BOOT_ANALYSER
     drive_ok wait-title "Audio Analyser - ONLINE" $E2E_WAIT_MS
     sleep 1
     say "booted: $(drive title)"
     shot 4-analyser-online
 
-    drive_ok command 40007
+    drive_ok command CMD_ABOUT
     drive_ok wait-dialog "About QIV-72 Remote Control Tool" $E2E_WAIT_MS
     sleep 0.3
     shot 5-about
-    drive_ok click "About QIV-72 Remote Control Tool" 1
+    drive_ok click "About QIV-72 Remote Control Tool" IDOK
     drive_ok exit-time $E2E_WAIT_MS
     say "the program closed $DRIVEN ms after Exit"
     say "screenshots:"

@@ -133,13 +133,13 @@ dialog_texts_fit() {
 # dialogs opened on the Dual Mono panel drawn at ZOOM (1 or 2).
 every_dialog_texts_fit() {
     local z=$1
-    dialog_texts_fit "About QIV-72 Remote Control Tool" "command 40007" 1
-    dialog_texts_fit "COM-Port Select" "command 40006" 2
-    dialog_texts_fit "Help Language Select" "command 40040" 2
-    dialog_texts_fit "Comment" "command 40037" 2
-    dialog_texts_fit "Store Setup" "command 40043" 2
-    dialog_texts_fit "Recall Setup" "command 40042" 2
-    dialog_texts_fit "Input Value" "dblclick $((295 * z)) $((35 * z))" 2
-    dialog_texts_fit "Select Value" "dblclick $((745 * z)) $((50 * z))" 2
-    dialog_texts_fit "Display Value (No Entry)" "dblclick $((295 * z)) $((80 * z))" 1
+    dialog_texts_fit "About QIV-72 Remote Control Tool" "command CMD_ABOUT" IDOK
+    dialog_texts_fit "COM-Port Select" "command CMD_COM_PORT" IDCANCEL
+    dialog_texts_fit "Help Language Select" "command CMD_HELP_LANGUAGE" IDCANCEL
+    dialog_texts_fit "Comment" "command CMD_COMMENT" IDCANCEL
+    dialog_texts_fit "Store Setup" "command CMD_STORE" IDCANCEL
+    dialog_texts_fit "Recall Setup" "command CMD_RECALL" IDCANCEL
+    dialog_texts_fit "Input Value" "dblclick $((295 * z)) $((35 * z))" IDCANCEL
+    dialog_texts_fit "Select Value" "dblclick $((745 * z)) $((50 * z))" IDCANCEL
+    dialog_texts_fit "Display Value (No Entry)" "dblclick $((295 * z)) $((80 * z))" IDOK
 }
