@@ -24,7 +24,7 @@ sleep 0.5
 drive_ok window-count "$SETTINGS_CLASS"
 [ "$DRIVEN" = "0" ] || fail "F2 in Dual Mono opened $DRIVEN settings windows"
 
-drive_ok command 40057  # Boot Other Function > Analyser
+drive_ok command CMD_BOOT_ANALYSER
 drive_ok wait-title "Audio Analyser - ONLINE" $E2E_WAIT_MS
 # Start-up settings: 10 bands of the small size with the level meters.
 expect_client_size 262x165 $E2E_WAIT_MS
@@ -53,10 +53,10 @@ say "a drag to 15 bands reached the unit and widened the panel to 332 x 165"
 # The selection dialog: "30-Band Q=3 ", 35 columns.
 panel_click 160 35 2
 drive_ok wait-dialog "Select Value" $E2E_WAIT_MS
-drive_ok cursel "Select Value" 1114
+drive_ok cursel "Select Value" IDC_VALUE_LIST
 [ "$DRIVEN" = "2" ] || fail "the list selects entry $DRIVEN, not 2"
-drive_ok select "Select Value" 1114 6
-drive_ok dblclick "Select Value" 1114
+drive_ok select "Select Value" IDC_VALUE_LIST 6
+drive_ok dblclick "Select Value" IDC_VALUE_LIST
 drive_ok wait-no-dialog "Select Value" $E2E_WAIT_MS
 expect_file_line "$STATE_FILE" '^Analyser Type Select=6$' $E2E_WAIT_S
 expect_client_size 542x165 $E2E_WAIT_MS
@@ -115,7 +115,7 @@ settings_rects
 say "F2 reopened it where it was moved to ($moved_to)"
 
 # The unit boots into Dual Mono: the window closes by itself.
-drive_ok command 40053
+drive_ok command CMD_BOOT_DUAL_MONO
 drive_ok wait-title "Dual Mono Remote Control - ONLINE" $E2E_WAIT_MS
 drive wait-window-count "$SETTINGS_CLASS" 0 $E2E_WAIT_MS >/dev/null || fail "the settings window stayed open in Dual Mono"
 say "the settings window closed when the unit left the Analyser"

@@ -11,7 +11,7 @@ e2e_start
 drive_ok wait-title "Dual Mono Remote Control - ONLINE" $E2E_START_MS
 
 # Booting into the running function does nothing.
-drive_ok command 40053
+drive_ok command CMD_BOOT_DUAL_MONO
 sleep 0.5
 grep -q "^$(host_frame '2d')" "$HOST_LOG" && fail "boot into the running function was sent"
 
@@ -22,7 +22,7 @@ sleep 0.5
 [ -s "$HOST_LOG" ] && fail "keys sent frames in Dual Mono: $(cat "$HOST_LOG")"
 
 # Stereo: command 45 with 2.
-drive_ok command 40055
+drive_ok command CMD_BOOT_STEREO
 expect_file_line "$HOST_LOG" "^$(host_frame '2d 02 00 00 d1')$" $E2E_WAIT_S
 drive_ok wait-title "Stereo Remote Control - ONLINE : new.s72" $E2E_WAIT_MS
 expect_file_line "$STATE_FILE" '^Function=Stereo$' $E2E_WAIT_S
@@ -31,15 +31,15 @@ drive_ok client-size
 say "booted into Stereo"
 
 # Stereo's store offers six memories.
-drive_ok command 40043
+drive_ok command CMD_STORE
 drive_ok wait-dialog "Store Setup" $E2E_WAIT_MS
-drive_ok items "Store Setup" 1111
+drive_ok items "Store Setup" IDC_STORE_NUMBER
 [ "$(echo "$DRIVEN" | wc -l)" -eq 6 ] || fail "Stereo offers $(echo "$DRIVEN" | wc -l) memories, not 6"
-drive_ok click "Store Setup" 2
+drive_ok click "Store Setup" IDCANCEL
 drive_ok wait-no-dialog "Store Setup" $E2E_WAIT_MS
 
 # Analyser from Stereo: command 33 with 1.
-drive_ok command 40057
+drive_ok command CMD_BOOT_ANALYSER
 expect_file_line "$HOST_LOG" "^$(host_frame '21 01 00 00 de')$" $E2E_WAIT_S
 drive_ok wait-title "Audio Analyser - ONLINE : new.a72" $E2E_WAIT_MS
 expect_file_line "$STATE_FILE" '^Function=Analyser$' $E2E_WAIT_S
@@ -61,7 +61,7 @@ expect_file_line "$STATE_FILE" '^Analyser Input Select=2$' $E2E_WAIT_S
 say "R, Space and M reached the unit"
 
 # Back to Dual Mono: command 20 with 0.
-drive_ok command 40053
+drive_ok command CMD_BOOT_DUAL_MONO
 expect_file_line "$HOST_LOG" "^$(host_frame '14 00 00 00 ec')$" $E2E_WAIT_S
 drive_ok wait-title "Dual Mono Remote Control - ONLINE : new.c72" $E2E_WAIT_MS
 drive_ok client-size

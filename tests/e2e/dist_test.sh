@@ -33,11 +33,11 @@ e2e_start
 drive_ok wait-title "Dual Mono Remote Control - ONLINE" $E2E_START_MS
 say "the unzipped program went ONLINE"
 
-drive_ok command 40007
+drive_ok command CMD_ABOUT
 drive_ok wait-dialog "About QIV-72 Remote Control Tool" $E2E_WAIT_MS
 drive_ok texts "About QIV-72 Remote Control Tool"
 [[ "$DRIVEN" == *"Release $VERSION"* ]] || fail "the about box does not show release $VERSION: $DRIVEN"
-drive_ok click "About QIV-72 Remote Control Tool" 1
+drive_ok click "About QIV-72 Remote Control Tool" IDOK
 drive_ok wait-no-dialog "About QIV-72 Remote Control Tool" $E2E_WAIT_MS
 
 click_caption

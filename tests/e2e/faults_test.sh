@@ -235,7 +235,7 @@ done
 
 # The program's values: File > Save Setup File As.
 SAVED=$E2E_WORK/final.c72
-drive_ok command 40016
+drive_ok command CMD_SAVE_SETUP_AS
 file_dialog "Save As" "$SAVED"
 drive_ok wait-title "ONLINE : final.c72" $E2E_WAIT_MS
 [ -f "$SAVED" ] || fail "final.c72 not written"

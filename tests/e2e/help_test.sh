@@ -36,18 +36,18 @@ say "F1 showed the English contents; Esc closed the help"
 # Help Language Select: Deutsch. Contents now shows the German book; the
 # window opens where it was.
 set_language() {
-    drive_ok command 40040
+    drive_ok command CMD_HELP_LANGUAGE
     drive_ok wait-dialog "Help Language Select" $E2E_WAIT_MS
-    drive_ok select "Help Language Select" 1109 "$1"
-    drive_ok click "Help Language Select" 1
+    drive_ok select "Help Language Select" IDC_HELP_LANGUAGE_LIST "$1"
+    drive_ok click "Help Language Select" IDOK
     drive_ok wait-no-dialog "Help Language Select" $E2E_WAIT_MS
 }
 set_language 0
-drive_ok command 40022
+drive_ok command CMD_HELP_CONTENTS
 help_shows "QIV-72 Hilfe - Inhalt"
 import -window root "$E2E_WORK/help_de.png"
 say "after switching the language, the contents are German"
-drive_ok command 40041
+drive_ok command CMD_HELP_OPERATION
 help_shows "QIV-72 Hilfe - Bedienung des Panels"
 set_language 1
 
@@ -55,7 +55,7 @@ set_language 1
 # dialog stays open, active, and takes a typed value.
 panel_click 295 35 2
 drive_ok wait-dialog "Input Value" $E2E_WAIT_MS
-drive_ok click "Input Value" 1090
+drive_ok click "Input Value" IDC_HELP_BUTTON
 help_shows "QIV-72 Help - Expander"
 help_count 1
 drive_ok wait-dialog "Input Value" $E2E_WAIT_MS
@@ -70,19 +70,19 @@ expect_file_line "$STATE_FILE" '^Expander Threshold Left=-45$' $E2E_WAIT_S
 say "VALUEIN's Help showed the expander topic; the dialog then took 45 (-45 dB in the unit)"
 
 # SAVEBOX's Help: the store topic, in the same window.
-drive_ok command 40043
+drive_ok command CMD_STORE
 drive_ok wait-dialog "Store Setup" $E2E_WAIT_MS
-drive_ok click "Store Setup" 1090
+drive_ok click "Store Setup" IDC_HELP_BUTTON
 help_shows "QIV-72 Help - Storing a setup"
 help_count 1
 drive_ok wait-dialog "Store Setup" $E2E_WAIT_MS
-drive_ok click "Store Setup" 2
+drive_ok click "Store Setup" IDCANCEL
 drive_ok wait-no-dialog "Store Setup" $E2E_WAIT_MS
 say "SAVEBOX's Help showed the store topic"
 
 # In the Analyser, Space typed into the help window scrolls the help and
 # leaves the analyser running; Space on the main window freezes it.
-drive_ok command 40057
+drive_ok command CMD_BOOT_ANALYSER
 drive_ok wait-title "Audio Analyser - ONLINE" $E2E_WAIT_MS
 expect_file_line "$STATE_FILE" '^Analyser Input Select=0$' $E2E_WAIT_S
 # Frames the program sent beyond its idle answer (51 45 4e f0 ...), counted

@@ -87,11 +87,11 @@ every_dialog_texts_fit 2
 
 # Options > Panel Size: 150 % (a photograph for a look), then 100 %, which
 # the settings file keeps.
-drive_ok command 40063
+drive_ok command CMD_PANEL_SIZE_150
 expect_client_size 1198x378 $E2E_WAIT_MS
 sleep 0.5
 panel_shot "$E2E_WORK/dual_mono_150.png"
-drive_ok command 40062
+drive_ok command CMD_PANEL_SIZE_100
 expect_client_size 799x252 $E2E_WAIT_MS
 say "Panel Size 150 % and 100 % resize the window at 192 dpi"
 drive_ok exit-time $E2E_WAIT_MS

@@ -13,22 +13,22 @@ rm -f "$INI"
 e2e_start
 drive_ok wait-dialog "Help Language Select" $E2E_START_MS
 drive wait-dialog "COM-Port Select" 300 >/dev/null && fail "the port dialog opened before the help language dialog"
-drive_ok items "Help Language Select" 1109
+drive_ok items "Help Language Select" IDC_HELP_LANGUAGE_LIST
 [ "$(echo $DRIVEN)" = "Deutsch English" ] || fail "languages offered: $DRIVEN"
-drive_ok cursel "Help Language Select" 1109
+drive_ok cursel "Help Language Select" IDC_HELP_LANGUAGE_LIST
 [ "$DRIVEN" = "0" ] || fail "Deutsch is not preselected (position $DRIVEN)"
-drive_ok select "Help Language Select" 1109 1
-drive_ok click "Help Language Select" 1
+drive_ok select "Help Language Select" IDC_HELP_LANGUAGE_LIST 1
+drive_ok click "Help Language Select" IDOK
 drive_ok wait-dialog "COM-Port Select" $E2E_WAIT_MS
-drive_ok cursel "COM-Port Select" 1006
+drive_ok cursel "COM-Port Select" IDC_PORT_LIST
 [ "$DRIVEN" = "1" ] || fail "COM2 is not preselected on the first run (position $DRIVEN)"
-drive_ok click "COM-Port Select" 1
+drive_ok click "COM-Port Select" IDOK
 drive_ok wait-title "Dual Mono Remote Control - ONLINE" $E2E_WAIT_MS
 [ -e "$INI" ] && fail "the settings file was written before Exit"
 say "first run asked for the language, then the port"
 
 # A second start: the running window comes forward, nothing else happens.
-drive_ok syscommand 61472  # SC_MINIMIZE
+drive_ok syscommand SC_MINIMIZE
 drive_ok iconic $E2E_WAIT_MS
 start=$(now_ms)
 "$WINE" "$PROGRAM_EXE" >"$E2E_WORK/second.out" 2>&1 8>&-
@@ -43,8 +43,8 @@ drive_ok count
 drive_ok wait-title "Dual Mono Remote Control - ONLINE" $E2E_WAIT_MS
 
 # Options change in memory and reach the file at Exit.
-drive_ok command 40008  # Always On Top
-drive_ok command 40018  # Deactivate Screensaver
+drive_ok command CMD_ALWAYS_ON_TOP
+drive_ok command CMD_DEACTIVATE_SCREENSAVER
 drive_ok exit-time $E2E_WAIT_MS
 [ "$DRIVEN" -le 1000 ] || fail "Exit took $DRIVEN ms"
 [ -f "$INI" ] || fail "no settings file after Exit"

@@ -63,7 +63,7 @@ say "OFFLINE $latency ms after the unplug"
 grep -q 'Dual Mono Remote Control - OFFLINE : new.c72' "$watch" || fail "OFFLINE title wrong: $(tail -n 1 "$watch")"
 
 # Offline, the user picks the function to edit; it shows within a tick.
-drive_ok command 40047
+drive_ok command CMD_OFFLINE_STEREO
 drive_ok wait-title "Stereo Remote Control - OFFLINE" $E2E_WAIT_MS
 drive_ok client-size
 [ "$DRIVEN" = "799x234" ] || fail "Stereo panel client size is $DRIVEN, not 799x234"

@@ -9,7 +9,7 @@ e2e_init menus
 # No unit: the program runs offline without a function.
 e2e_ini "COMPort=COM2" "SafeMode=1" "HelpLanguage=1" "WinPos=100,900,100,380"
 e2e_start
-drive_ok answer "Selected COM-Port is not available." 1 $E2E_START_MS
+drive_ok answer "Selected COM-Port is not available." IDOK $E2E_START_MS
 drive_ok wait-title "KOV QIV-72 - No Operation" $E2E_WAIT_MS
 drive_ok client-size
 [ "$DRIVEN" = "300x20" ] || fail "the empty panel is $DRIVEN, not 300x20"
@@ -34,9 +34,9 @@ drive_ok no-popup $E2E_WAIT_MS
 drive_ok has-menu
 [ "$DRIVEN" = "menu" ] || fail "Show Main Menu did not bring the menu back"
 # The system menu's Toggle Main Menu does the same.
-drive_ok syscommand 40036
+drive_ok syscommand CMD_TOGGLE_MAIN_MENU
 drive wait-no-menu $E2E_WAIT_MS >/dev/null || fail "the system menu item did not hide the menu"
-drive_ok syscommand 40036
+drive_ok syscommand CMD_TOGGLE_MAIN_MENU
 drive wait-menu $E2E_WAIT_MS >/dev/null || fail "the system menu item did not show the menu"
 
 # Offline Mode from the right-button menu: O, then M for Dual Mono.
@@ -49,18 +49,18 @@ drive_ok client-size
 say "Offline Mode Dual Mono shows the Dual Mono panel"
 
 # With "Deactivate Screensaver" on, the screen saver request is refused.
-drive_ok send-syscommand 61760  # SC_SCREENSAVE
+drive_ok send-syscommand SC_SCREENSAVE
 [ "$DRIVEN" != "1" ] || fail "the screen saver was refused while the option is off"
-drive_ok command 40018
-drive_ok send-syscommand 61760
+drive_ok command CMD_DEACTIVATE_SCREENSAVER
+drive_ok send-syscommand SC_SCREENSAVE
 [ "$DRIVEN" = "1" ] || fail "the screen saver was not refused with the option on (answer $DRIVEN)"
-drive_ok command 40018
-drive_ok send-syscommand 61760
+drive_ok command CMD_DEACTIVATE_SCREENSAVER
+drive_ok send-syscommand SC_SCREENSAVE
 [ "$DRIVEN" != "1" ] || fail "the screen saver stays refused after the option went off"
 say "the screen saver request follows Deactivate Screensaver"
 
 # The about box, centred over the main window.
-drive_ok command 40007
+drive_ok command CMD_ABOUT
 drive_ok wait-dialog "About QIV-72 Remote Control Tool" $E2E_WAIT_MS
 drive_ok texts "About QIV-72 Remote Control Tool"
 [[ "$DRIVEN" == *"KOV QIV-72 Universal Remote Control Tool|Version 1.31|Requieres DSP-Software Bootloader V. 1.1,"* ]] ||
@@ -75,17 +75,17 @@ xdotool key Escape
 drive_ok wait-no-dialog "About QIV-72 Remote Control Tool" $E2E_WAIT_MS
 
 # A comment marks the setup as changed.
-drive_ok command 40037
+drive_ok command CMD_COMMENT
 drive_ok wait-dialog "Comment" $E2E_WAIT_MS
-drive_ok set-text "Comment" 1020 "Hall B, rehearsal"
-drive_ok click "Comment" 1
+drive_ok set-text "Comment" IDC_COMMENT_EDIT "Hall B, rehearsal"
+drive_ok click "Comment" IDOK
 drive_ok wait-no-dialog "Comment" $E2E_WAIT_MS
 drive_ok wait-title "OFFLINE : new.c72*" $E2E_WAIT_MS
 say "the comment marked the setup as changed"
 
 # Exit asks; Cancel keeps the program, No ends it.
-drive_ok command 40001
-drive_ok answer "Current data are still not saved." 2 $E2E_WAIT_MS
+drive_ok command CMD_EXIT
+drive_ok answer "Current data are still not saved." IDCANCEL $E2E_WAIT_MS
 [[ "$DRIVEN" == "QIV-72 RC|"* ]] || fail "question caption: $DRIVEN"
 drive_ok ping $E2E_WAIT_MS  # the answer is handled
 drive_ok count

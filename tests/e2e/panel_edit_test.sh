@@ -45,11 +45,11 @@ expect_text() {
     drive_ok get-text "$1" "$2"
     [ "$DRIVEN" = "$3" ] || fail "$1 control $2 shows '$DRIVEN', not '$3'"
 }
-expect_text "Input Value" 1101 "Expander Threshold Left"
-expect_text "Input Value" 1098 "-40"
-expect_text "Input Value" 1100 "dB"
-expect_text "Input Value" 1104 "-110 dB"
-expect_text "Input Value" 1105 "-30 dB"
+expect_text "Input Value" IDC_VALUE_NAME "Expander Threshold Left"
+expect_text "Input Value" IDC_VALUE_EDIT "-40"
+expect_text "Input Value" IDC_VALUE_UNIT "dB"
+expect_text "Input Value" IDC_VALUE_LOW "-110 dB"
+expect_text "Input Value" IDC_VALUE_HIGH "-30 dB"
 drive_ok dialog-rect "Input Value"
 read -r dl dt dr db ml mt mr mb <<<"$DRIVEN"
 cx=$((ml + (mr - ml - (dr - dl)) / 2))
@@ -71,14 +71,14 @@ expect_region_same "$E2E_WORK/after_dialog.png" "$E2E_WORK/expected.png" 270 30 
 # on "96.0 kHz " picks it.
 panel_click 745 50 2
 drive_ok wait-dialog "Select Value" $E2E_WAIT_MS
-expect_text "Select Value" 1101 "Sample Rate"
-drive_ok items "Select Value" 1114
+expect_text "Select Value" IDC_VALUE_NAME "Sample Rate"
+drive_ok items "Select Value" IDC_VALUE_LIST
 [ "$(echo "$DRIVEN" | wc -l)" -eq 8 ] || fail "Sample Rate lists $(echo "$DRIVEN" | wc -l) labels"
 [ "$(echo "$DRIVEN" | sed -n 7p)" = "96.0 kHz " ] || fail "the seventh label is '$(echo "$DRIVEN" | sed -n 7p)'"
-drive_ok cursel "Select Value" 1114
+drive_ok cursel "Select Value" IDC_VALUE_LIST
 [ "$DRIVEN" = "1" ] || fail "the list selects entry $DRIVEN, not 1 (44.1 kHz)"
-drive_ok select "Select Value" 1114 6
-drive_ok dblclick "Select Value" 1114
+drive_ok select "Select Value" IDC_VALUE_LIST 6
+drive_ok dblclick "Select Value" IDC_VALUE_LIST
 drive_ok wait-no-dialog "Select Value" $E2E_WAIT_MS
 expect_file_line "$STATE_FILE" '^Sample Rate=6$' $E2E_WAIT_S
 say "SELECTIN picked 96.0 kHz in the unit"
@@ -86,18 +86,18 @@ say "SELECTIN picked 96.0 kHz in the unit"
 # VALUEOUT for a readout shows its range and changes nothing.
 panel_click 295 80 2
 drive_ok wait-dialog "Display Value (No Entry)" $E2E_WAIT_MS
-expect_text "Display Value (No Entry)" 1101 "Expander Cur. Damping"
-expect_text "Display Value (No Entry)" 1104 "-120 dB"
-expect_text "Display Value (No Entry)" 1105 "0 dB"
+expect_text "Display Value (No Entry)" IDC_VALUE_NAME "Expander Cur. Damping"
+expect_text "Display Value (No Entry)" IDC_VALUE_LOW "-120 dB"
+expect_text "Display Value (No Entry)" IDC_VALUE_HIGH "0 dB"
 xdotool key Escape
 drive_ok wait-no-dialog "Display Value (No Entry)" $E2E_WAIT_MS
 # ... and for a look-ahead indicator its two labels.
 panel_click 207 80 2
 drive_ok wait-dialog "Display Value (No Entry)" $E2E_WAIT_MS
-expect_text "Display Value (No Entry)" 1101 "Look Ahead ALC Left"
-expect_text "Display Value (No Entry)" 1104 " off"
-expect_text "Display Value (No Entry)" 1105 " on "
-drive_ok click "Display Value (No Entry)" 1
+expect_text "Display Value (No Entry)" IDC_VALUE_NAME "Look Ahead ALC Left"
+expect_text "Display Value (No Entry)" IDC_VALUE_LOW " off"
+expect_text "Display Value (No Entry)" IDC_VALUE_HIGH " on "
+drive_ok click "Display Value (No Entry)" IDOK
 drive_ok wait-no-dialog "Display Value (No Entry)" $E2E_WAIT_MS
 say "VALUEOUT showed the ranges"
 

@@ -54,7 +54,7 @@ REGIONS
 say "the level bars moved ($moved pixels) and nothing else did"
 
 # Stereo: boot the unit into it; the window shrinks to the Stereo panel.
-drive_ok command 40055
+drive_ok command CMD_BOOT_STEREO
 drive_ok wait-title "Stereo Remote Control - ONLINE : new.s72" $E2E_WAIT_MS
 STEREO_REGIONS='0 0 85 150
 85 0 143 150

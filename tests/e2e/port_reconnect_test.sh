@@ -12,7 +12,7 @@ e2e_ini "COMPort=COM12" "SafeMode=0" "HelpLanguage=1" "WinPos=40,840,40,320"
 e2e_start
 
 # The adapter is not plugged in at start: the message once.
-drive_ok answer "Selected COM-Port is not available." 1 $E2E_START_MS
+drive_ok answer "Selected COM-Port is not available." IDOK $E2E_START_MS
 say "COM12 missing at start: the message came"
 sleep 1
 drive message-box "Selected COM-Port is not available." 2500 >/dev/null &&
@@ -28,14 +28,14 @@ say "the adapter appeared: online without a user action"
 # port dialog lists it after the four fixed ports and keeps it chosen.
 "$WINE" reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v QivSim12 /t REG_SZ /d COM12 /f >/dev/null 2>&1 8>&- ||
     fail "could not register COM12 in SERIALCOMM"
-drive_ok command 40006
+drive_ok command CMD_COM_PORT
 drive_ok wait-dialog "COM-Port Select" $E2E_WAIT_MS
-drive_ok items "COM-Port Select" 1006
+drive_ok items "COM-Port Select" IDC_PORT_LIST
 items=$(echo $DRIVEN)
 [[ "$items" == "COM1"*" COM2 COM3 COM4 COM12" ]] || fail "port list is: $items"
-drive_ok cursel "COM-Port Select" 1006
+drive_ok cursel "COM-Port Select" IDC_PORT_LIST
 [ "$DRIVEN" = "4" ] || fail "COM12 not preselected (position $DRIVEN)"
-drive_ok click "COM-Port Select" 1
+drive_ok click "COM-Port Select" IDOK
 drive_ok wait-no-dialog "COM-Port Select" $E2E_WAIT_MS
 drive_ok wait-title "Dual Mono Remote Control - ONLINE" $E2E_WAIT_MS
 say "the dialog lists COM12 and connects to it"

@@ -12,7 +12,7 @@ e2e_ini "COMPort=COM3" "SafeMode=0" "HelpLanguage=1" "WinPos=40,840,40,320"
 e2e_start
 
 # COM3 does not exist: the message, then the program runs offline.
-drive_ok answer "Selected COM-Port is not available." 1 $E2E_START_MS
+drive_ok answer "Selected COM-Port is not available." IDOK $E2E_START_MS
 [[ "$DRIVEN" == "Error|Selected COM-Port is not available.
 Check setup or stop other applications
  using this port!" ]] || fail "port message reads: $DRIVEN"
@@ -24,27 +24,27 @@ drive_ok title
 # The port's event thread shows nothing on its own thread: it posts its
 # failure (MSG_PORT_FAILURE, here "no event object") and
 # the main window tells the user.
-drive_ok post $((0x0400 + 20)) 4
-drive_ok answer "Failed to create event for thread!" 1 $E2E_WAIT_MS
+drive_ok post MSG_PORT_FAILURE 4
+drive_ok answer "Failed to create event for thread!" IDOK $E2E_WAIT_MS
 [[ "$DRIVEN" == "TTY Error!|Failed to create event for thread!" ]] || fail "thread failure message reads: $DRIVEN"
 
 # The dialog shows COM3 and reconnects to COM2 when chosen.
-drive_ok command 40006
+drive_ok command CMD_COM_PORT
 drive_ok wait-dialog "COM-Port Select" $E2E_WAIT_MS
-drive_ok items "COM-Port Select" 1006
+drive_ok items "COM-Port Select" IDC_PORT_LIST
 [ "$(echo $DRIVEN)" = "COM1 COM2 COM3 COM4" ] || fail "port list is: $DRIVEN"
-drive_ok cursel "COM-Port Select" 1006
+drive_ok cursel "COM-Port Select" IDC_PORT_LIST
 [ "$DRIVEN" = "2" ] || fail "COM3 not preselected (position $DRIVEN)"
-drive_ok select "COM-Port Select" 1006 1
-drive_ok click "COM-Port Select" 1
+drive_ok select "COM-Port Select" IDC_PORT_LIST 1
+drive_ok click "COM-Port Select" IDOK
 drive_ok wait-no-dialog "COM-Port Select" $E2E_WAIT_MS
 drive_ok wait-title "Dual Mono Remote Control - ONLINE" $E2E_WAIT_MS
 say "choosing COM2 reconnected the link"
 
 # Choosing the same port again still reconnects (the link stays usable).
-drive_ok command 40006
+drive_ok command CMD_COM_PORT
 drive_ok wait-dialog "COM-Port Select" $E2E_WAIT_MS
-drive_ok click "COM-Port Select" 1
+drive_ok click "COM-Port Select" IDOK
 drive_ok wait-no-dialog "COM-Port Select" $E2E_WAIT_MS
 drive_ok wait-title "Dual Mono Remote Control - ONLINE" $E2E_WAIT_MS
 
@@ -66,9 +66,9 @@ wait_com2_files() {  # COUNT SECONDS: until COM2 has COUNT open files
 }
 ONE_LINK=$(com2_files)
 drive_ok suspend-thread PortEventThread
-drive_ok command 40006
+drive_ok command CMD_COM_PORT
 drive_ok wait-dialog "COM-Port Select" $E2E_WAIT_MS
-drive_ok click "COM-Port Select" 1
+drive_ok click "COM-Port Select" IDOK
 drive_ok wait-no-dialog "COM-Port Select" $E2E_WAIT_MS
 drive_ok wait-title "Dual Mono Remote Control - ONLINE" $E2E_WAIT_MS
 HELD=$(com2_files)
@@ -80,11 +80,11 @@ say "a late event thread kept its port until it ended ($HELD open files meanwhil
 
 # COM4 is held: the system refuses to open it.
 e2e_locked_port 4
-drive_ok command 40006
+drive_ok command CMD_COM_PORT
 drive_ok wait-dialog "COM-Port Select" $E2E_WAIT_MS
-drive_ok select "COM-Port Select" 1006 3
-drive_ok click "COM-Port Select" 1
-drive_ok answer "Selected COM-Port is not available." 1 $E2E_WAIT_MS
+drive_ok select "COM-Port Select" IDC_PORT_LIST 3
+drive_ok click "COM-Port Select" IDOK
+drive_ok answer "Selected COM-Port is not available." IDOK $E2E_WAIT_MS
 drive_ok wait-title "Dual Mono Remote Control - OFFLINE" $E2E_WAIT_MS
 say "a held port gives the message and the program goes offline"
 
@@ -94,11 +94,11 @@ kill -TERM "$LOCKED_PID"
 wait "$LOCKED_PID" 2>/dev/null
 e2e_sim 4 --function stereo
 SIM4=$SIM_PID
-drive_ok command 40006
+drive_ok command CMD_COM_PORT
 drive_ok wait-dialog "COM-Port Select" $E2E_WAIT_MS
-drive_ok cursel "COM-Port Select" 1006
+drive_ok cursel "COM-Port Select" IDC_PORT_LIST
 [ "$DRIVEN" = "3" ] || fail "COM4 not preselected after choosing it (position $DRIVEN)"
-drive_ok click "COM-Port Select" 1
+drive_ok click "COM-Port Select" IDOK
 drive_ok wait-no-dialog "COM-Port Select" $E2E_WAIT_MS
 drive_ok wait-title "Stereo Remote Control - ONLINE" $E2E_WAIT_MS
 say "connected to the Stereo unit on COM4"
@@ -114,7 +114,7 @@ say "Exit after the unit vanished took $DRIVEN ms"
 
 # The missing port at start, then Exit.
 e2e_start
-drive_ok answer "Selected COM-Port is not available." 1 $E2E_START_MS
+drive_ok answer "Selected COM-Port is not available." IDOK $E2E_START_MS
 drive_ok wait-title "No Operation" $E2E_WAIT_MS
 drive_ok exit-time $E2E_WAIT_MS
 say "Exit without a port took $DRIVEN ms"

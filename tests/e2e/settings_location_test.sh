@@ -32,11 +32,11 @@ e2e_sim 3 --function dual-mono
 mkdir -p "$OLD_INI"
 e2e_start
 drive_ok wait-dialog "Help Language Select" $E2E_START_MS
-drive_ok select "Help Language Select" 1109 1
-drive_ok click "Help Language Select" 1
+drive_ok select "Help Language Select" IDC_HELP_LANGUAGE_LIST 1
+drive_ok click "Help Language Select" IDOK
 drive_ok wait-dialog "COM-Port Select" $E2E_WAIT_MS
-drive_ok select "COM-Port Select" 1006 2
-drive_ok click "COM-Port Select" 1
+drive_ok select "COM-Port Select" IDC_PORT_LIST 2
+drive_ok click "COM-Port Select" IDOK
 drive_ok wait-title "Dual Mono Remote Control - ONLINE" $E2E_WAIT_MS
 drive_ok move-window 150 120
 main_corner
@@ -96,7 +96,7 @@ HOLD_PID=$!
 E2E_PIDS+=("$HOLD_PID")
 wait_file_line "$E2E_WORK/hold.out" '^held' $E2E_WAIT_S || fail "could not hold the settings file: $(cat "$E2E_WORK/hold.out")"
 e2e_start
-drive_ok answer "Settings could not be read" 1 $E2E_START_MS
+drive_ok answer "Settings could not be read" IDOK $E2E_START_MS
 [ "$DRIVEN" = "QIV-72 RC|Settings could not be read from $WIN_INI_PATH."$'\n'"The program starts with its \
 default settings and leaves that file as it is." ] || fail "message reads: $DRIVEN"
 drive_ok wait-title "Stereo Remote Control - ONLINE" $E2E_WAIT_MS
@@ -114,8 +114,8 @@ rm -rf "$(dirname "$INI")"
 printf '[Settings]\r\nCOMPort=COM3\r\nHelpLanguage=1\r\n' >"$OLD_INI"
 e2e_start
 drive_ok wait-title "Dual Mono Remote Control - ONLINE" $E2E_START_MS
-drive_ok command 40001
-drive_ok answer "Settings could not be saved" 1 $E2E_WAIT_MS
+drive_ok command CMD_EXIT
+drive_ok answer "Settings could not be saved" IDOK $E2E_WAIT_MS
 [ "$DRIVEN" = "QIV-72 RC|Settings could not be saved to $WIN_INI_PATH." ] || fail "message reads: $DRIVEN"
 start=$(now_ms)
 while kill -0 "$PROGRAM_PID" 2>/dev/null && [ $(($(now_ms) - start)) -lt $E2E_WAIT_MS ]; do sleep 0.05; done

@@ -15,10 +15,10 @@ drive_ok wait-title "Dual Mono Remote Control - ONLINE : new.c72" $E2E_START_MS
 
 # A comment marks the setup as changed.
 set_comment() {
-    drive_ok command 40037
+    drive_ok command CMD_COMMENT
     drive_ok wait-dialog "Comment" $E2E_WAIT_MS
-    drive_ok set-text "Comment" 1020 "$1"
-    drive_ok click "Comment" 1
+    drive_ok set-text "Comment" IDC_COMMENT_EDIT "$1"
+    drive_ok click "Comment" IDOK
     drive_ok wait-no-dialog "Comment" $E2E_WAIT_MS
 }
 set_comment "Live mix"
@@ -26,7 +26,7 @@ drive_ok wait-title "ONLINE : new.c72*" $E2E_WAIT_MS
 
 # "Save" of a "new" file asks for a name; "live" gets the Dual Mono extension.
 LIVE=$E2E_WORK/live.c72
-drive_ok command 40013
+drive_ok command CMD_SAVE_SETUP
 file_dialog "Save As" "$E2E_WORK/live"
 [ -f "$LIVE" ] || fail "live.c72 not written: $(ls "$E2E_WORK" | tr '\n' ' ')"
 drive_ok wait-title "ONLINE : live.c72" $E2E_WAIT_MS
@@ -41,7 +41,7 @@ say "the save dialog wrote the unit's 48 settings to live.c72"
 
 # Now that it has a name, "Save" writes without a dialog.
 rm -f "$LIVE"
-drive_ok command 40013
+drive_ok command CMD_SAVE_SETUP
 wait_until $E2E_WAIT_MS "live.c72 saved" test -f "$LIVE" || fail "Save of live.c72 did not write it without a dialog"
 
 # A hand-edited file of another function changes the unit: values limited
@@ -49,7 +49,7 @@ wait_until $E2E_WAIT_MS "live.c72 saved" test -f "$LIVE" || fail "Save of live.c
 HAND=$E2E_WORK/hand.s72
 printf 'QIV-72 Stereo Configuration\r\nComment=by hand\r\nLow Cut Frequency Left=1000\r\nLow Cut Frequency Right=-3\r\n'\
 'Input Select Left=2\r\nExpander Relaese=9\r\nnonsense\r\nDelay Time Left=12.5\nDither=2\nALC Link L/R=1\n' >"$HAND"
-drive_ok command 40012
+drive_ok command CMD_OPEN_SETUP
 file_dialog "Open" "$HAND"
 drive_ok wait-title "ONLINE : hand.s72" $E2E_WAIT_MS
 for line in 'Low Cut Frequency Left=250' 'Low Cut Frequency Right=2' 'Input Select Left=2' 'Delay Time Left=12.5' \
@@ -64,13 +64,13 @@ say "a hand-edited Stereo file set the names Dual Mono shares, limited"
 # Open asks about unsaved data first: Cancel changes nothing...
 set_comment "changed again"
 drive_ok wait-title "ONLINE : hand.s72*" $E2E_WAIT_MS
-drive_ok command 40012
-drive_ok answer "Current data are still not saved." 2 $E2E_WAIT_MS
+drive_ok command CMD_OPEN_SETUP
+drive_ok answer "Current data are still not saved." IDCANCEL $E2E_WAIT_MS
 [[ "$DRIVEN" == "QIV-72 RC|"* ]] || fail "question caption: $DRIVEN"
 drive wait-dialog "Open" 800 >/dev/null && fail "Cancel at the question still opened the file dialog"
 # ... No goes on, and the unit gets the saved file back.
-drive_ok command 40012
-drive_ok answer "Current data are still not saved." 7 $E2E_WAIT_MS
+drive_ok command CMD_OPEN_SETUP
+drive_ok answer "Current data are still not saved." IDNO $E2E_WAIT_MS
 file_dialog "Open" "$LIVE"
 drive_ok wait-title "ONLINE : live.c72" $E2E_WAIT_MS
 expect_unit_equals "$LIVE" 48 $E2E_WAIT_S
@@ -79,32 +79,32 @@ drive_ok wait-title-not "Transmitting" $E2E_WAIT_MS
 say "opening live.c72 brought the unit back to it"
 
 # A name with its own extension keeps it.
-drive_ok command 40016
+drive_ok command CMD_SAVE_SETUP_AS
 file_dialog "Save As" "$E2E_WORK/mix.txt"
 [ -f "$E2E_WORK/mix.txt" ] && [ ! -e "$E2E_WORK/mix.txt.c72" ] || fail "mix.txt: $(ls "$E2E_WORK" | tr '\n' ' ')"
 drive_ok wait-title "ONLINE : mix.txt" $E2E_WAIT_MS
 grep -qx 'Comment=Live mix' "$E2E_WORK/mix.txt" || fail "the comment of live.c72 was not kept"
 
 # A missing file: the message names it, nothing changes.
-drive_ok command 40012
+drive_ok command CMD_OPEN_SETUP
 drive_ok wait-dialog "Open" $E2E_WAIT_MS
-drive_ok set-text "Open" 1148 "$(win_path "$E2E_WORK/missing.c72")"
-drive_ok click "Open" 1
-drive_ok answer "not found." 1 $E2E_WAIT_MS
+drive_ok set-text "Open" cmb13 "$(win_path "$E2E_WORK/missing.c72")"
+drive_ok click "Open" IDOK
+drive_ok answer "not found." IDOK $E2E_WAIT_MS
 [[ "$DRIVEN" == *"|File $(win_path "$E2E_WORK/missing.c72") not found." ]] || fail "message: $DRIVEN"
 drive_ok wait-title "ONLINE : mix.txt" $E2E_WAIT_MS
 
 # A file that cannot be written: the user is told, and the setup stays
 # marked as unsaved.
 mkdir "$E2E_WORK/sub"
-drive_ok command 40016
+drive_ok command CMD_SAVE_SETUP_AS
 file_dialog "Save As" "$E2E_WORK/sub/keep"
 [ -f "$E2E_WORK/sub/keep.c72" ] || fail "sub/keep.c72 not written"
 set_comment "kept in memory"
 drive_ok wait-title "ONLINE : keep.c72*" $E2E_WAIT_MS
 rm -rf "$E2E_WORK/sub"
-drive_ok command 40013
-drive_ok answer "cannot be written." 1 $E2E_WAIT_MS
+drive_ok command CMD_SAVE_SETUP
+drive_ok answer "cannot be written." IDOK $E2E_WAIT_MS
 [[ "$DRIVEN" == *"keep.c72 cannot be written."* ]] || fail "message: $DRIVEN"
 drive_ok ping $E2E_WAIT_MS  # the failed save is over
 drive_ok title
@@ -113,16 +113,16 @@ say "a save that cannot be written is reported and stays unsaved"
 
 # Exit asks; Yes and a cancelled save dialog keep the program running,
 # Yes and a save end it with the file written.
-drive_ok command 40001
-drive_ok answer "Current data are still not saved." 6 $E2E_WAIT_MS
+drive_ok command CMD_EXIT
+drive_ok answer "Current data are still not saved." IDYES $E2E_WAIT_MS
 drive_ok wait-dialog "Save As" $E2E_WAIT_MS
-drive_ok click "Save As" 2
+drive_ok click "Save As" IDCANCEL
 drive_ok wait-no-dialog "Save As" $E2E_WAIT_MS
 drive_ok ping $E2E_WAIT_MS  # the cancelled Exit is over
 drive_ok count
 [ "$DRIVEN" = "1" ] || fail "a cancelled save at Exit ended the program"
-drive_ok command 40001
-drive_ok answer "Current data are still not saved." 6 $E2E_WAIT_MS
+drive_ok command CMD_EXIT
+drive_ok answer "Current data are still not saved." IDYES $E2E_WAIT_MS
 file_dialog "Save As" "$E2E_WORK/atexit"
 drive_ok wait-exit $E2E_WAIT_MS
 grep -qx 'Comment=kept in memory' "$E2E_WORK/atexit.c72" || fail "atexit.c72 lacks the comment"

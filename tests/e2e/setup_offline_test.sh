@@ -17,7 +17,7 @@ printf 'QIV-72 Dual Mono Configuration\nDelay Time Left=30\nDither=2\nLow Cut On
     >"$EARLIER"
 e2e_start
 drive_ok wait-title "Dual Mono Remote Control - ONLINE : new.c72" $E2E_START_MS
-drive_ok command 40012
+drive_ok command CMD_OPEN_SETUP
 file_dialog "Open" "$EARLIER"
 for line in 'Delay Time Left=30' 'Dither=2' 'Low Cut On/Off=0' 'Expander Threshold Left=-40'; do
     expect_file_line "$STATE_FILE" "^$line\$" $E2E_WAIT_S
@@ -29,12 +29,12 @@ drive_ok exit-time $E2E_WAIT_MS
 pull_cable
 e2e_start
 drive_ok wait-title "KOV QIV-72 - No Operation" $E2E_START_MS
-drive_ok command 40045
+drive_ok command CMD_OFFLINE_DUAL_MONO
 drive_ok wait-title "Dual Mono Remote Control - OFFLINE : new.c72" $E2E_WAIT_MS
 
 # Offline the program's own values are saved (its start values) ...
 START=$E2E_WORK/start.c72
-drive_ok command 40016
+drive_ok command CMD_SAVE_SETUP_AS
 file_dialog "Save As" "$E2E_WORK/start"
 [ "$(wc -l <"$START")" -eq 51 ] || fail "start.c72 has $(wc -l <"$START") lines"
 drive_ok wait-title "OFFLINE : start.c72" $E2E_WAIT_MS
@@ -47,7 +47,7 @@ sed -e 's/^Delay Time Right=.*/Delay Time Right=20.000000/' -e 's/^NLC Gain Left
     -e 's/^Input Select Right=.*/Input Select Right=1.000000/' -e 's/^ALC Headroom Left=.*/ALC Headroom Left=9.000000/' \
     -e 's/^Comment=.*/Comment=tonight/' "$START" >"$MIX"
 grep -qx 'Delay Time Left=0.000000' "$MIX" && grep -qx 'Dither=0.000000' "$MIX" || fail "start values: $(cat "$MIX")"
-drive_ok command 40012
+drive_ok command CMD_OPEN_SETUP
 file_dialog "Open" "$MIX"
 drive_ok wait-title "Dual Mono Remote Control - OFFLINE : tonight.c72" $E2E_WAIT_MS
 sleep 1  # a time for a wrong send to show, not a wait
@@ -61,7 +61,7 @@ say "the mix opened offline reached the unit, all 48 values"
 
 # The program shows the mix too, and a save gives back the same file.
 drive_ok wait-title-not "Transmitting" $E2E_WAIT_MS
-drive_ok command 40016
+drive_ok command CMD_SAVE_SETUP_AS
 file_dialog "Save As" "$E2E_WORK/after"
 diff <(grep -v '^WinPos=' "$MIX") <(grep -v '^WinPos=' "$E2E_WORK/after.c72") >"$E2E_WORK/after.diff" ||
     fail "the program's setup differs from the mix: $(cat "$E2E_WORK/after.diff")"

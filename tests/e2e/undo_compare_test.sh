@@ -6,7 +6,7 @@ source "$QIV_ROOT/tools/e2e/e2e_lib.sh"
 source "$QIV_ROOT/tools/e2e/panel_lib.sh"
 e2e_init undo_compare
 
-UNDO=40070 REDO=40071 COMPARE=40072 COPY_A_TO_B=40073 COPY_B_TO_A=40074
+UNDO=CMD_UNDO REDO=CMD_REDO COMPARE=CMD_COMPARE_AB COPY_A_TO_B=CMD_COPY_A_TO_B COPY_B_TO_A=CMD_COPY_B_TO_A
 
 # expect_edit_menu "STATES": the five Edit items show these states within
 # the wait's ceiling (they follow each step, not only an opened menu).
