@@ -23,6 +23,9 @@ struct SerialError {
     SerialResult result = SerialResult::Ok;
     int osError = 0;          // errno or GetLastError() of the failing call
     std::string call;         // the call that failed, for the message
+    // The reason in words where no error number says it (a host name that
+    // does not resolve, a server that refuses the line settings).
+    std::string detail;
 };
 
 // "does not exist", "is in use by another program", ...
@@ -40,7 +43,8 @@ using SerialPortPtr = std::unique_ptr<SerialPort, SerialPortCloser>;
 // "\\.\COMn" on Windows (the device namespace, so that COM10 and above
 // open too). Opened exclusively: on POSIX with TIOCEXCL and a lock file,
 // so that a second reader is refused instead of splitting the byte stream.
-// Input that waited in the port before is thrown away.
+// Input that waited in the port before is thrown away. A URL names a port
+// on a serial device server (tools/ctl/net_port.h).
 SerialResult OpenSerialPort(const std::string& name, SerialPortPtr* port, SerialError* error);
 
 // Waits at most `timeoutMs` for bytes and reads what is there, at most

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/ctl/net_port.h"
 #include "tools/ctl/serial_port.h"
 
 namespace {
@@ -35,6 +36,7 @@ struct Fd {
 }  // namespace
 
 struct SerialPort {
+    NetPortPtr net;  // a port on a device server; then nothing else is used
     int fd = -1;
     std::string lockPath;  // the lock file we made; empty when none
 };
@@ -132,13 +134,20 @@ const char* DefaultPortName() { return "/dev/ttyUSB0"; }
 std::string SerialErrorText(const std::string& portName, const SerialError& error) {
     if (error.result == SerialResult::Ok) return "";
     std::string text = "port " + portName + " " + SerialResultText(error.result);
-    if (error.osError != 0) text += " (" + error.call + ": " + std::strerror(error.osError) + ")";
+    if (!error.detail.empty()) text += " (" + error.detail + ")";
+    else if (error.osError != 0) text += " (" + error.call + ": " + std::strerror(error.osError) + ")";
     return text;
 }
 
 SerialResult OpenSerialPort(const std::string& name, SerialPortPtr* out, SerialError* error) {
     *error = {};
     if (name.empty()) return Fail(error, SerialResult::BadArgument, 0, "");
+    if (IsNetworkPortName(name)) {
+        SerialPortPtr port(new SerialPort);
+        const SerialResult r = OpenNetPort(name, &port->net, error);
+        if (r == SerialResult::Ok) *out = std::move(port);
+        return r;
+    }
     struct stat st;
     if (stat(name.c_str(), &st) != 0)
         return Fail(error, errno == ENOENT || errno == ENOTDIR ? SerialResult::NotFound : SerialResult::Failed, errno, "stat");
@@ -164,6 +173,7 @@ SerialResult OpenSerialPort(const std::string& name, SerialPortPtr* out, SerialE
 
 SerialResult ReadSerialPort(SerialPort* port, uint8_t* buffer, size_t capacity, int timeoutMs, size_t* got,
                           SerialError* error) {
+    if (port->net != nullptr) return ReadNetPort(port->net.get(), buffer, capacity, timeoutMs, got, error);
     *got = 0;
     pollfd p{port->fd, POLLIN, 0};
     const int r = poll(&p, 1, timeoutMs);
@@ -181,6 +191,7 @@ SerialResult ReadSerialPort(SerialPort* port, uint8_t* buffer, size_t capacity, 
 }
 
 SerialResult WriteSerialPort(SerialPort* port, const uint8_t* bytes, size_t count, int timeoutMs, SerialError* error) {
+    if (port->net != nullptr) return WriteNetPort(port->net.get(), bytes, count, timeoutMs, error);
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     size_t done = 0;

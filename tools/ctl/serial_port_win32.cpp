@@ -8,6 +8,7 @@
 
 #include "link/serial_line_win32.h"
 #include "win32/win32_handles.h"
+#include "tools/ctl/net_port.h"
 #include "tools/ctl/serial_port.h"
 
 namespace {
@@ -46,6 +47,7 @@ bool SetTimeouts(HANDLE port, DWORD readMs) {
 }  // namespace
 
 struct SerialPort {
+    NetPortPtr net;  // a port on a device server; then nothing else is used
     UniqueHandle handle;
     DWORD readTimeoutMs = 0;  // the timeout the port has now
 };
@@ -69,7 +71,9 @@ void SerialPortCloser::operator()(SerialPort* port) const {
 std::string SerialErrorText(const std::string& portName, const SerialError& error) {
     if (error.result == SerialResult::Ok) return "";
     std::string text = "port " + portName + " " + SerialResultText(error.result);
-    if (error.osError != 0) {
+    if (!error.detail.empty()) {
+        text += " (" + error.detail + ")";
+    } else if (error.osError != 0) {
         char code[64];
         std::snprintf(code, sizeof code, " (%s: error %d)", error.call.c_str(), error.osError);
         text += code;
@@ -81,6 +85,11 @@ SerialResult OpenSerialPort(const std::string& name, SerialPortPtr* out, SerialE
     *error = {};
     if (name.empty()) return Fail(error, SerialResult::BadArgument, 0, "");
     SerialPortPtr port(new SerialPort);
+    if (IsNetworkPortName(name)) {
+        const SerialResult r = OpenNetPort(name, &port->net, error);
+        if (r == SerialResult::Ok) *out = std::move(port);
+        return r;
+    }
     port->handle.Reset(CreateFileA(DevicePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!port->handle.Valid()) {
@@ -105,6 +114,7 @@ SerialResult OpenSerialPort(const std::string& name, SerialPortPtr* out, SerialE
 
 SerialResult ReadSerialPort(SerialPort* port, uint8_t* buffer, size_t capacity, int timeoutMs, size_t* got,
                           SerialError* error) {
+    if (port->net != nullptr) return ReadNetPort(port->net.get(), buffer, capacity, timeoutMs, got, error);
     *got = 0;
     const DWORD wanted = timeoutMs < 0 ? 0 : static_cast<DWORD>(timeoutMs);
     if (wanted != port->readTimeoutMs) {
@@ -118,7 +128,8 @@ SerialResult ReadSerialPort(SerialPort* port, uint8_t* buffer, size_t capacity, 
     return SerialResult::Ok;
 }
 
-SerialResult WriteSerialPort(SerialPort* port, const uint8_t* bytes, size_t count, int, SerialError* error) {
+SerialResult WriteSerialPort(SerialPort* port, const uint8_t* bytes, size_t count, int timeoutMs, SerialError* error) {
+    if (port->net != nullptr) return WriteNetPort(port->net.get(), bytes, count, timeoutMs, error);
     DWORD done = 0;
     if (!WriteFile(port->handle.Get(), bytes, static_cast<DWORD>(count), &done, nullptr))
         return FailTransfer(port, error, "WriteFile");
