@@ -30,6 +30,9 @@ WIN_PKGS := g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
 # brings Marlett, which Wine draws the caption buttons with).
 E2E_PKGS := wine64 fonts-wine xvfb xdotool imagemagick socat python3 libx11-6 libxtst6 util-linux
 FUZZ_PKGS := clang-14 libclang-rt-14-dev
+# qiv72ctl through a serial device server: Debian's ser2net in front of
+# the simulated unit.
+NET_PKGS := ser2net
 # The Windows download (make dist) and its test.
 DIST_PKGS := zip unzip
 
@@ -37,7 +40,7 @@ DIST_PKGS := zip unzip
 
 # Installs what a fresh Debian 12 lacks, and nothing when all is there.
 deps:
-	@missing=""; for p in $(NATIVE_PKGS) $(WIN_PKGS) $(E2E_PKGS) $(FUZZ_PKGS) $(DIST_PKGS); do \
+	@missing=""; for p in $(NATIVE_PKGS) $(WIN_PKGS) $(E2E_PKGS) $(FUZZ_PKGS) $(DIST_PKGS) $(NET_PKGS); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
