@@ -92,6 +92,15 @@ SerialResult ReceiveSocket(SocketHandle socket, uint8_t* buffer, size_t capacity
     const ssize_t n = recv(static_cast<int>(socket), buffer, capacity, 0);
     if (n > 0) {
         *got = static_cast<size_t>(n);
+#ifdef TCP_QUICKACK
+        // A server that sends a frame in pieces without TCP_NODELAY (ser2net
+        // by default) holds each piece until the previous one is
+        // acknowledged; a delayed acknowledgement would hold the frame, and
+        // our answer, for up to 40 ms. The kernel clears this flag on its
+        // own, so it is set after every read.
+        const int on = 1;
+        setsockopt(static_cast<int>(socket), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#endif
         return SerialResult::Ok;
     }
     if (n == 0) {

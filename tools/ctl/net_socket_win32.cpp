@@ -1,6 +1,7 @@
 // Sockets on Windows (Winsock 2).
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <mstcpip.h>
 
 #include "tools/ctl/net_socket.h"
 
@@ -82,6 +83,13 @@ SerialResult ConnectSocket(const std::string& host, const std::string& service, 
         const BOOL on = TRUE;
         setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
         setsockopt(s, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on), sizeof on);
+        // Every segment acknowledged at once: a server that sends a frame in
+        // pieces without TCP_NODELAY (ser2net by default) would otherwise
+        // hold the rest, and our answer, for a delayed acknowledgement. Not
+        // every system takes this; then the frames come a little later.
+        DWORD everySegment = 1, unused = 0;
+        WSAIoctl(s, SIO_TCP_SET_ACK_FREQUENCY, &everySegment, sizeof everySegment, nullptr, 0, &unused, nullptr,
+                 nullptr);
         *error = {};
         *out = static_cast<SocketHandle>(s);
         result = SerialResult::Ok;

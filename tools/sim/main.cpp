@@ -129,13 +129,20 @@ void InstallSignals(sigset_t* waitMask) {
     signal(SIGPIPE, SIG_IGN);
 }
 
-// Writes what fits. Returns false on a port error other than "full".
-bool Flush(int fd, Outbox* box, int64_t now) {
+// Writes what fits; a frame whose last byte went out gets its time in the
+// frame log. Returns false on a port error other than "full".
+bool Flush(int fd, Outbox* box, int64_t now, std::FILE* frameLog) {
     while (box->Pending()) {
         const ssize_t n = ::write(fd, box->bytes + box->pos, box->size - box->pos);
         if (n > 0) {
             box->pos += static_cast<size_t>(n);
             box->lastProgressNs = now;
+            if (!box->Pending() && frameLog != nullptr) {
+                const int64_t sent = MonotonicNs();
+                std::fprintf(frameLog, "%lld.%06lld\n", static_cast<long long>(sent / NsPerSecond),
+                             static_cast<long long>(sent % NsPerSecond / 1000));
+                std::fflush(frameLog);
+            }
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -250,6 +257,11 @@ int Run(const SimOptions& o) {
         std::fprintf(stderr, "qiv72sim: cannot open %s: %s\n", o.hostLog.c_str(), std::strerror(errno));
         return 1;
     }
+    std::FILE* frameLog = nullptr;
+    if (!o.frameLog.empty() && (frameLog = std::fopen(o.frameLog.c_str(), "w")) == nullptr) {
+        std::fprintf(stderr, "qiv72sim: cannot open %s: %s\n", o.frameLog.c_str(), std::strerror(errno));
+        return 1;
+    }
     StateFile state(o.stateFile);
     state.Update(*unit);
     ControlFile control(o.controlFile);
@@ -318,7 +330,7 @@ int Run(const SimOptions& o) {
             }
             state.Update(*unit);
         }
-        if (!Flush(fd, &box, now)) {
+        if (!Flush(fd, &box, now, frameLog)) {
             std::fprintf(stderr, "qiv72sim: write to %s: %s\n", port.programPath.c_str(), std::strerror(errno));
             exitCode = 1;
             break;
@@ -371,6 +383,7 @@ int Run(const SimOptions& o) {
         }
     }
     ClosePort(&port);
+    if (frameLog != nullptr) std::fclose(frameLog);
     if (!o.quiet) {
         const UnitStats& s = unit->stats;
         std::fprintf(stderr,

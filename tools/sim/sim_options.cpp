@@ -86,6 +86,8 @@ const char* SimUsage() {
            "  --host-log-clock     end each host log line with a blank and the time its\n"
            "                       last byte was read: CLOCK_MONOTONIC seconds with six\n"
            "                       decimals (for latency measurements)\n"
+           "  --frame-log FILE     one line per frame sent: the time its last byte was\n"
+           "                       written, on the same clock as --host-log-clock\n"
            "  --state-file FILE    the unit's settings and memories as name=value lines,\n"
            "                       rewritten (atomically) on every change\n"
            "  --quiet              no start and end messages on stderr\n"
@@ -123,11 +125,11 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions* o, std::stri
             o->replay = value;
             ++i;
         } else if (arg == "--link" || arg == "--device" || arg == "--host-log" || arg == "--state-file" ||
-                   arg == "--control") {
+                   arg == "--control" || arg == "--frame-log") {
             if (!need(value != nullptr && *value != '\0')) return false;
             std::string& target = arg == "--link" ? o->link : arg == "--device" ? o->device
                                 : arg == "--host-log" ? o->hostLog : arg == "--state-file" ? o->stateFile
-                                : o->controlFile;
+                                : arg == "--frame-log" ? o->frameLog : o->controlFile;
             target = value;
             ++i;
         } else if (arg == "--function") {
