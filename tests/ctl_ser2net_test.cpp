@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,11 +109,11 @@ protected:
 
     // ser2net in the foreground with both accepters on the unit's line. A
     // port that another program took between FreePort and the start is
-    // tried again with new ones.
+    // tried again with new ones; a restart keeps the ports it had.
     void StartServer() {
         const std::string tty = std::filesystem::canonical(Path("tty")).string();
         for (int attempt = 0; attempt < 3; ++attempt) {
-            if (attempt == 0 || rawPort_ < 0) {
+            if (rawPort_ < 0) {
                 rawPort_ = FreePort();
                 telnetPort_ = FreePort();
             }
@@ -203,11 +205,30 @@ TEST_F(Ser2net, ASecondClientIsRefusedAndTheRightAccepterIsChecked) {
         EXPECT_TRUE(Has(r.err, "is in use by another program")) << r.err;
     }
     watch.Signal(SIGINT);
-    EXPECT_EQ(watch.Wait(StartCeilingMs), 0);
+    EXPECT_EQ(watch.Wait(StartCeilingMs), 128 + SIGINT);
     // Telnet asked of a raw accepter: said so, not taken for a silent unit.
     const Result r = Ctl("rfc2217://127.0.0.1:" + std::to_string(rawPort_), {"status"});
     EXPECT_EQ(r.code, 3);
     EXPECT_TRUE(Has(r.err, "for a raw TCP port use socket://")) << r.err;
+}
+
+TEST_F(Ser2net, WatchCarriesOnAcrossARestartOfTheServer) {
+    StartUnit({"--speed", "2"});
+    ChildProcess watch({QIV72CTL_PATH, "--port", Telnet(), "--timeout", "3", "watch", "--json"}, Path("watch.out"),
+                       Path("watch.err"));
+    auto lines = [&] {
+        const std::string out = ReadText(Path("watch.out"));
+        return static_cast<size_t>(std::count(out.begin(), out.end(), '\n'));
+    };
+    ASSERT_TRUE(WaitFor([&] { return lines() > 10; }, StartCeilingMs)) << ReadText(Path("watch.err"));
+    server_.reset();  // the machine room's box restarts
+    const size_t before = lines();
+    StartServer();
+    ASSERT_TRUE(WaitFor([&] { return lines() > before + 10; }, ProgramCeilingMs / 4))
+        << "no frames after the restart: " << ReadText(Path("watch.err"));
+    watch.Signal(SIGINT);
+    EXPECT_EQ(watch.Wait(StartCeilingMs), 128 + SIGINT);
+    EXPECT_EQ(ReadText(Path("watch.err")), "") << "the reconnection is quiet";
 }
 
 }  // namespace

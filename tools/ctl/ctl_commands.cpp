@@ -30,6 +30,7 @@
 #include "tools/ctl/ctl_list.h"
 #include "tools/ctl/ctl_values.h"
 #include "tools/ctl/setup_text.h"
+#include "tools/ctl/net_port.h"
 #include "tools/ctl/unit_link.h"
 
 namespace {
@@ -587,6 +588,9 @@ private:
 
     int Watch() {
         if (int r = Connect()) return r;
+        // A unit on a device server is watched across the server's restarts
+        // and network drops; a local adapter that is pulled ends the watch.
+        link_.SetReconnect(IsNetworkPortName(o_.port));
         const bool inPlace = !o_.json && EnableTerminalSequences();
         if (inPlace) std::fputs("\x1b[H\x1b[2J", stdout);
         const int64_t end = o_.seconds > 0.0 ? MonotonicMicros() + static_cast<int64_t>(o_.seconds * 1e6) : 0;

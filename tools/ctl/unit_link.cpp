@@ -1,7 +1,9 @@
 #include "tools/ctl/unit_link.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "app/link_supervision.h"
 #include "link/frame_receiver.h"
@@ -16,6 +18,12 @@ namespace {
 UnitLink* ActiveLink = nullptr;
 
 constexpr int ReadSliceMs = 20;
+// A lost connection is tried again after a pause that doubles up to the
+// last one: quick after a server's restart, quiet while it stays away.
+constexpr int FirstReconnectPauseMs = 250;
+constexpr int LastReconnectPauseMs = 4000;
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 constexpr int WriteLimitMs = 500;
 constexpr int64_t MicrosPerMs = 1000;
 
@@ -60,13 +68,17 @@ LinkOutcome UnitLink::Run(const std::function<bool()>& done, uint64_t maxFrames,
     uint8_t buffer[PortReadChunk];
     for (;;) {
         if (interruptible_ && InterruptCount() > 0) return LinkOutcome::Interrupted;
-        if (writeFailed_) return LinkOutcome::PortFailed;
         size_t got = unread_.size();
         const bool fromPort = got == 0;
-        if (fromPort) {
-            if (ReadSerialPort(port_.get(), buffer, sizeof buffer, ReadSliceMs, &got, &error_) != SerialResult::Ok)
-                return LinkOutcome::PortFailed;
-        } else {
+        const bool failed = writeFailed_ || (fromPort && ReadSerialPort(port_.get(), buffer, sizeof buffer, ReadSliceMs,
+                                                                        &got, &error_) != SerialResult::Ok);
+        if (failed) {
+            if (!reconnect_) return LinkOutcome::PortFailed;
+            if (const LinkOutcome ended = Reconnect(start, untilMs); ended != LinkOutcome::Done) return ended;
+            lastFrameUs = MonotonicMicros();
+            continue;
+        }
+        if (!fromPort) {
             std::memcpy(buffer, unread_.data(), got);
             unread_.clear();
         }
@@ -91,7 +103,32 @@ LinkOutcome UnitLink::Run(const std::function<bool()>& done, uint64_t maxFrames,
             nextTickUs = now + SupervisionTimerMs * MicrosPerMs;
         }
         if (untilMs > 0 && now - start >= untilMs * MicrosPerMs) return LinkOutcome::Done;
-        if (now - lastFrameUs >= silenceLimitMs_ * MicrosPerMs) return LinkOutcome::NoUnit;
+        if (now - lastFrameUs >= silenceLimitMs_ * MicrosPerMs) {
+            if (!reconnect_) return LinkOutcome::NoUnit;
+            // A connection can stay open with nobody behind it (a device
+            // server that lost power): a new one finds out.
+            if (const LinkOutcome ended = Reconnect(start, untilMs); ended != LinkOutcome::Done) return ended;
+            lastFrameUs = MonotonicMicros();
+        }
+    }
+}
+
+LinkOutcome UnitLink::Reconnect(int64_t start, int64_t untilMs) {
+    port_.reset();
+    unread_.clear();
+    writeFailed_ = false;
+    int pauseMs = FirstReconnectPauseMs;
+    for (;;) {
+        const int64_t resume = MonotonicMicros() + pauseMs * MicrosPerMs;
+        while (MonotonicMicros() < resume) {
+            if (interruptible_ && InterruptCount() > 0) return LinkOutcome::Interrupted;
+            if (untilMs > 0 && MonotonicMicros() - start >= untilMs * MicrosPerMs) return LinkOutcome::GaveUp;
+            SleepMs(ReadSliceMs);
+        }
+        SerialError e;
+        if (OpenSerialPort(name_, &port_, &e) == SerialResult::Ok) return LinkOutcome::Done;
+        error_ = e;
+        pauseMs = std::min(pauseMs * 2, LastReconnectPauseMs);
     }
 }
 

@@ -44,6 +44,10 @@ public:
     void SetByteSink(ByteSink sink) { sink_ = std::move(sink); }
     // Off while the live setup is put back after Ctrl+C: that must finish.
     void SetInterruptible(bool on) { interruptible_ = on; }
+    // On: a failed port or a silent unit does not end Run; the port is
+    // opened again, after a growing pause, until it answers (for watching
+    // a unit on a device server that restarts).
+    void SetReconnect(bool on) { reconnect_ = on; }
     const SerialError& LastError() const { return error_; }
     const std::string& PortName() const { return name_; }
 
@@ -54,6 +58,10 @@ public:
     void Write(const uint8_t* bytes, int count);
 
 private:
+    // Done once the port is open again; Interrupted, or GaveUp when
+    // `untilMs` of Run ran out first.
+    LinkOutcome Reconnect(int64_t start, int64_t untilMs);
+
     SerialPortPtr port_;
     std::string name_;
     int silenceLimitMs_ = 0;
@@ -62,6 +70,7 @@ private:
     SerialError error_;
     bool writeFailed_ = false;
     bool interruptible_ = true;
+    bool reconnect_ = false;
     ByteSink sink_;
     std::vector<uint8_t> unread_;  // read, not yet fed to the receiver
 };
