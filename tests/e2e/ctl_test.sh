@@ -2,7 +2,8 @@
 # qiv72ctl.exe, the Windows console build, under Wine against the simulated
 # unit: status on the default port COM2, and put on COM12 (a port only the
 # device namespace "\\.\COM12" opens); without --port the window program's
-# port from its settings file; values and files refused with exit 2. No
+# port from its settings file; values and files refused with exit 2; the
+# unit on COM12's line through ser2net, by socket:// and rfc2217://. No
 # display: a console program.
 source "$QIV_ROOT/tools/e2e/e2e_lib.sh"
 e2e_prepare ctl
@@ -78,6 +79,31 @@ grep -q 'bad.c72:2: Delay Time Left: not a number' "$ERR_FILE" || fail "put: no 
 grep -q '^Input Select Left=0$' "$STATE12" || fail "a refusal changed the unit"
 rm -f "$INI"
 say "the settings file's port, labels by number, refusals with exit 2"
+
+# The same unit behind ser2net, as a machine room's serial device server.
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+listening() { grep -q "0100007F:$(printf '%04X' "$1") 00000000:0000 0A" /proc/net/tcp; }
+raw=$(free_port) telnet=$(free_port)
+tty=$(readlink -f "$WINEPREFIX/dosdevices/com12")
+cat >"$E2E_WORK/ser2net.yaml" <<YAML
+connection: &raw
+  accepter: tcp,127.0.0.1,$raw
+  connector: serialdev,$tty,38400n81,local
+connection: &telnet
+  accepter: telnet(rfc2217),tcp,127.0.0.1,$telnet
+  connector: serialdev,$tty,38400n81,local
+YAML
+ser2net -n -u -c "$E2E_WORK/ser2net.yaml" -P "$E2E_WORK/ser2net.pid" >"$E2E_WORK/ser2net.out" 2>&1 8>&- &
+E2E_SIM_PIDS+=("$!")
+both_listening() { listening "$raw" && listening "$telnet"; }
+wait_until "$E2E_WAIT_MS" "ser2net listening" both_listening || fail "ser2net did not listen"
+ctl --port "socket://127.0.0.1:$raw" status Dither
+[ "$RC" -eq 0 ] || fail "status through ser2net's raw accepter ended with $RC: $(cat "$ERR_FILE")"
+[ "$OUT" = "Dither=off" ] || fail "status Dither through ser2net printed '$OUT'"
+ctl --port "rfc2217://127.0.0.1:$telnet" set "Low Cut Frequency Left=150"
+[ "$RC" -eq 0 ] || fail "set through ser2net's Telnet accepter ended with $RC: $(cat "$ERR_FILE")"
+expect_file_line "$STATE12" '^Low Cut Frequency Left=150$' $E2E_WAIT_S
+say "through ser2net: socket:// and rfc2217://"
 
 ctl --port COM9 --timeout 1 status
 [ "$RC" -eq 3 ] || fail "a missing port ended with $RC, not 3"
