@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "link/unit_session.h"
+
 const char* const PortChoices[PortChoiceCount] = {"COM1", "COM2", "COM3", "COM4"};
 
 int MemoryCountFor(int function) {
@@ -18,9 +20,9 @@ int PreselectedMemoryPosition(int currentMemory, int function) {
     return currentMemory - 1;
 }
 
-const char* MemoryNameAtPosition(int position) {
+const char* MemoryNameAtPosition(UnitSession& session, int position) {
     if (position < 0 || position >= MemoryCount) return "";
-    const char* name = MemoryNames[position + 1];
+    const char* name = session.link.memoryNames[position + 1];
     // The unit's names are 10 characters in a larger field; make sure the
     // field ends even if a name ever filled it.
     return std::memchr(name, '\0', MemoryNameSize) != nullptr ? name : "";

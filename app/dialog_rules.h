@@ -9,6 +9,8 @@
 #include "app/shell_state.h"
 #include "link/link_state.h"
 
+struct UnitSession;
+
 // Setup memories of the unit in a device function: 16 in Dual Mono, 6 in
 // Stereo, none otherwise.
 int MemoryCountFor(int function);
@@ -20,7 +22,7 @@ int PreselectedMemoryPosition(int currentMemory, int function);
 
 // The unit's name of the memory at list position `position` (memory
 // position + 1); an empty text for a position outside 0 to 15.
-const char* MemoryNameAtPosition(int position);
+const char* MemoryNameAtPosition(UnitSession& session, int position);
 
 // List entries: "%2i" in the store dialog, "%2i: %s" in the recall dialog.
 // Both return the length written (cut to `size` - 1).

@@ -4,7 +4,8 @@
 
 #include <windows.h>
 
-#include "panel/panel_shell_win32.h"  // CenterDialog
+// Centres a dialog over its owner (the panels' value dialogs too).
+void CenterDialog(HWND dialog);
 
 void ShowAboutBox(HWND owner);
 void ShowPortDialog(HWND owner);

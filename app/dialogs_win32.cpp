@@ -155,7 +155,7 @@ void CommentOnOk(HWND dialog) {
     GetDlgItemTextA(dialog, IDC_COMMENT_EDIT, text, sizeof text);
     if (std::strcmp(text, SetupComment) != 0) {
         std::memcpy(SetupComment, text, sizeof text);
-        UnsavedChanges = 1;
+        MainUnit.link.unsavedChanges = 1;
     }
     Close(dialog);
 }
@@ -176,15 +176,15 @@ INT_PTR CALLBACK CommentProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
 // --- Store --------------------------------------------------------------
 
 void StoreOnInit(HWND dialog) {
-    const int count = MemoryCountFor(DeviceFunction);
-    const int preselected = PreselectedMemoryPosition(CurrentMemory, DeviceFunction);
+    const int count = MemoryCountFor(MainUnit.link.deviceFunction);
+    const int preselected = PreselectedMemoryPosition(MainUnit.link.currentMemory, MainUnit.link.deviceFunction);
     for (int n = 1; n <= count; ++n) {
         char entry[8];
         FormatStoreEntry(n, entry, sizeof entry);
         Item(dialog, IDC_STORE_NUMBER, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
     }
     Item(dialog, IDC_STORE_NUMBER, CB_SETCURSEL, static_cast<WPARAM>(preselected));
-    SetDlgItemTextA(dialog, IDC_STORE_NAME, MemoryNameAtPosition(preselected));
+    SetDlgItemTextA(dialog, IDC_STORE_NAME, MemoryNameAtPosition(MainUnit, preselected));
     CenterDialog(dialog);
 }
 
@@ -194,7 +194,7 @@ void StoreOnSelection(HWND dialog) {
         WrongSelection(dialog);
         return;
     }
-    SetDlgItemTextA(dialog, IDC_STORE_NAME, MemoryNameAtPosition(static_cast<int>(selected)));
+    SetDlgItemTextA(dialog, IDC_STORE_NAME, MemoryNameAtPosition(MainUnit, static_cast<int>(selected)));
 }
 
 void StoreOnOk(HWND dialog) {
@@ -211,9 +211,9 @@ void StoreOnOk(HWND dialog) {
         SetFocus(GetDlgItem(dialog, IDC_STORE_NAME));
         return;
     }
-    StoreSlot = static_cast<int32_t>(selected) + 1;
-    std::memcpy(StoreName, name, sizeof name);
-    StoreNameChunksLeft = 4;
+    MainUnit.requests.storeSlot = static_cast<int32_t>(selected) + 1;
+    std::memcpy(MainUnit.requests.storeName, name, sizeof name);
+    MainUnit.requests.storeNameChunksLeft = 4;
     Close(dialog);
 }
 
@@ -237,14 +237,14 @@ INT_PTR CALLBACK StoreProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
 // --- Recall -------------------------------------------------------------
 
 void RecallOnInit(HWND dialog) {
-    const int count = MemoryCountFor(DeviceFunction);
+    const int count = MemoryCountFor(MainUnit.link.deviceFunction);
     for (int n = 1; n <= count; ++n) {
         char entry[48];
-        FormatRecallEntry(n, MemoryNameAtPosition(n - 1), entry, sizeof entry);
+        FormatRecallEntry(n, MemoryNameAtPosition(MainUnit, n - 1), entry, sizeof entry);
         Item(dialog, IDC_RECALL_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
     }
     Item(dialog, IDC_RECALL_LIST, LB_SETCURSEL,
-         static_cast<WPARAM>(PreselectedMemoryPosition(CurrentMemory, DeviceFunction)));
+         static_cast<WPARAM>(PreselectedMemoryPosition(MainUnit.link.currentMemory, MainUnit.link.deviceFunction)));
     CenterDialog(dialog);
 }
 
@@ -254,7 +254,7 @@ void RecallOnOk(HWND dialog) {
         WrongSelection(dialog);
         return;
     }
-    RecallSlot = static_cast<int32_t>(selected) + 1;
+    MainUnit.requests.recallSlot = static_cast<int32_t>(selected) + 1;
     Close(dialog);
 }
 

@@ -3,6 +3,7 @@
 #include "link/frame_decoder.h"
 #include "link/link_seams.h"
 #include "link/link_state.h"
+#include "link/unit_session.h"
 #include "model/param_ids.h"
 #include "model/param_tables.h"
 #include "panel/panel_bitmaps.h"
@@ -28,23 +29,23 @@ constexpr PortFailureNotice EventNotMade = {"Failed to create event for thread!"
 
 }  // namespace
 
-bool LinkSupervisionTick() {
-    if (SilenceTicks < SilenceTicksMax) ++SilenceTicks;
-    if (SilenceTicks < SilenceTicksLost) return false;
-    MarkLinkLost();
+bool LinkSupervisionTick(UnitSession& session) {
+    if (session.link.silenceTicks < SilenceTicksMax) ++session.link.silenceTicks;
+    if (session.link.silenceTicks < SilenceTicksLost) return false;
+    MarkLinkLost(session);
     return true;
 }
 
-void MarkLinkLost() {
-    if (SilenceTicks < SilenceTicksLost) SilenceTicks = SilenceTicksLost;
-    Online = 0;
-    TransmitCount = 0;
-    RecallSlot = 0;
-    StoreSlot = 0;
-    StoreNameChunksLeft = 0;
+void MarkLinkLost(UnitSession& session) {
+    if (session.link.silenceTicks < SilenceTicksLost) session.link.silenceTicks = SilenceTicksLost;
+    session.link.online = 0;
+    session.link.transmitCount = 0;
+    session.requests.recallSlot = 0;
+    session.requests.storeSlot = 0;
+    session.requests.storeNameChunksLeft = 0;
 }
 
-void PutMetersAtRest(int function) {
+void PutMetersAtRest(UnitSession& session, int function) {
     switch (function) {
         case FunctionDualMono:
         case FunctionStereo: {
@@ -53,8 +54,9 @@ void PutMetersAtRest(int function) {
             for (int id : ZeroAtRest) DecodeMeter(MeterRest, id, table);
             for (int id : LevelAtRest) DecodeMeter(LevelRest, id, table);
             ParamDesc* records = TableByNumber(table);
-            RequestPanelRedraw(PanelTarget::MainWindow, records, TableRecordCount(table),
-                               function == FunctionDualMono ? PanelDualMono : PanelStereo);
+            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::MainWindow, records,
+                                             TableRecordCount(table),
+                                             function == FunctionDualMono ? PanelDualMono : PanelStereo);
             break;
         }
         case FunctionAnalyser:
@@ -62,8 +64,10 @@ void PutMetersAtRest(int function) {
                 AnalyserDisplayTable[i].value = LevelRest;
                 AnalyserDisplayTable[i].flags |= Redraw;
             }
-            RequestPanelRedraw(PanelTarget::AnalyserSettingsWindow, AnalyserTable, AnalyserCount, PanelAnalyserSettings);
-            RequestPanelRedraw(PanelTarget::MainWindow, AnalyserDisplayTable, AnalyserDisplayCount, PanelAnalyser);
+            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::AnalyserSettingsWindow, AnalyserTable,
+                                             AnalyserCount, PanelAnalyserSettings);
+            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::MainWindow, AnalyserDisplayTable,
+                                             AnalyserDisplayCount, PanelAnalyser);
             break;
         default:
             break;

@@ -5,26 +5,28 @@
 
 #include "link/port_result.h"
 
+struct UnitSession;
+
 inline constexpr unsigned SupervisionTimerMs = 400;
 inline constexpr int SilenceTicksMax = 254;
 inline constexpr int SilenceTicksLost = 3;  // the first tick that counts as lost
 
-// One timer tick. Counts SilenceTicks (it stops at 254); from the third
-// silent tick on, clears Online and TransmitCount and drops waiting store
+// One timer tick. Counts the session's silent ticks (the count stops at
+// 254); from the third silent tick on, clears online and the transmit count and drops waiting store
 // and recall requests (a waiting boot request stays), and returns true. The
 // caller then updates the title, refreshes the mode and puts the meters at
 // rest, on every such tick.
-bool LinkSupervisionTick();
+bool LinkSupervisionTick(UnitSession& session);
 
 // The link is lost at once, as on the third silent tick: the port itself
 // went away. The caller then does what it does after such a tick.
-void MarkLinkLost();
+void MarkLinkLost(UnitSession& session);
 
 // Meters and readouts of `function` at rest: gain reduction and gain meters
 // at 0, level bars, peak marks and peak readouts at -138; in the Analyser,
 // all run-time display records at -138, every one redrawn. Then asks the
 // panels to redraw what changed.
-void PutMetersAtRest(int function);
+void PutMetersAtRest(UnitSession& session, int function);
 
 // What the user is told about a failure of the serial port, in the words the
 // program has always used. The system's error code is not shown.

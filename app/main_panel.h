@@ -6,6 +6,13 @@
 
 #include <windows.h>
 
+#include "link/link_seams.h"
+
 // Hands a message of the main window to the panel of the current function
 // (1 to 3); does nothing without a function.
 void DispatchToPanel(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The link's redraw request (its seam): the controls of `table` whose values
+// changed, and nothing else, are drawn over the panel in `target` as it
+// stands (no background, no erase); nothing when that window is not open.
+void RequestPanelRedraw(PanelTarget target, ParamDesc* table, int count, int panelType);

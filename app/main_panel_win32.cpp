@@ -2,7 +2,6 @@
 #include "app/main_panel.h"
 
 #include "app/main_window.h"
-#include "link/link_seams.h"
 #include "link/link_state.h"
 #include "model/param_tables.h"
 #include "panel/analyser_settings_win32.h"
@@ -30,18 +29,16 @@ FunctionPanel PanelOf(int function) {
 }  // namespace
 
 void DispatchToPanel(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-    const FunctionPanel p = PanelOf(DeviceFunction);
+    const FunctionPanel p = PanelOf(MainUnit.link.deviceFunction);
     if (p.table == nullptr) return;
-    const LRESULT handled = PanelDispatch(window, p.table, p.count, p.panelType, msg, wParam, lParam);
+    const LRESULT handled = PanelDispatch(MainPanelShell, window, p.table, p.count, p.panelType, msg, wParam, lParam);
     // A paint the panel declined (the window is minimised) must still be
     // validated, or it would be asked for again and again.
     if (msg == WM_PAINT && handled == -1) ValidateRect(window, nullptr);
 }
 
-// After every device frame: the controls whose values changed, and nothing
-// else, are drawn over the panel as it stands (no background, no erase).
 void RequestPanelRedraw(PanelTarget target, ParamDesc* table, int count, int panelType) {
-    HWND window = target == PanelTarget::MainWindow ? MainWindow : AnalyserSettingsWindow;
+    HWND window = target == PanelTarget::MainWindow ? MainWindow : AnalyserSettingsPanel.window;
     if (window == nullptr) return;
-    PanelDispatch(window, table, count, panelType, PanelRedraw, 0, 0);
+    PanelDispatch(MainPanelShell, window, table, count, panelType, PanelRedraw, 0, 0);
 }

@@ -39,7 +39,7 @@ void BringRunningCopyForward(HWND running, LPSTR commandLine) {
 // and M switch its input): they belong to the main window and the analyser
 // settings window only, never to the help window or a dialog.
 bool AcceleratorsApplyTo(HWND window) {
-    for (HWND w : {MainWindow, AnalyserSettingsWindow})
+    for (HWND w : {MainWindow, AnalyserSettingsPanel.window})
         if (w != nullptr && window != nullptr && (window == w || IsChild(w, window))) return true;
     return false;
 }
@@ -68,6 +68,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     }
     if (previous == nullptr && !RegisterMainWindowClass(instance)) return 0;
     BuildIdIndices();
+    StartMainUnit();
     // The manifest asks for Common Controls 6; this loads it, so that the
     // dialogs' buttons, lists and boxes take today's look.
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};

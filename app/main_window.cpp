@@ -14,6 +14,7 @@
 #include "app/main_panel.h"
 #include "app/mode_menu.h"
 #include "app/mode_refresh.h"
+#include "app/mode_refresh_win32.h"
 #include "app/port_keeper.h"
 #include "app/settings_file_win32.h"
 #include "app/setup_commands.h"
@@ -27,15 +28,39 @@
 #include "model/param_ids.h"
 #include "model/param_tables.h"
 #include "panel/analyser_settings_win32.h"
+#include "panel/panel_input.h"
 #include "panel/panel_win32.h"
-#include "panel/window_geometry.h"
 #include "panel/panel_zoom_win32.h"
+#include "panel/window_fit_win32.h"
+#include "panel/window_geometry.h"
 #include "resources/resource_ids.h"
 #include "win32/win32_handles.h"
 
 HINSTANCE MainInstance = nullptr;
 HWND MainWindow = nullptr;
 HMENU MainMenuHandle = nullptr;
+UnitSession MainUnit;
+
+namespace {
+
+// The program's one drag, for all its panels.
+PanelDragState MainPanelDrag;
+
+int ReadPort(void*, uint8_t* buffer, int capacity) { return PortRead(buffer, capacity); }
+void WritePort(void*, const uint8_t* bytes, int count) { PortWrite(bytes, count); }
+void RedrawPanel(void*, PanelTarget target, ParamDesc* table, int count, int panelType) {
+    RequestPanelRedraw(target, table, count, panelType);
+}
+void ShowTitle(void*) { UpdateWindowTitle(); }
+
+constexpr LinkSeams MainLinkSeams = {nullptr, ReadPort, WritePort, RedrawPanel, ShowTitle};
+
+}  // namespace
+
+const PanelShell MainPanelShell = {&MainUnit, &MainPanelDrag, RefreshModeState, CenterDialog, OpenHelp};
+AnalyserSettingsWindowState AnalyserSettingsPanel = {&MainPanelShell, &ProgramSettings.analyserSettingsPos, nullptr};
+
+void StartMainUnit() { StartSession(MainUnit, MainLinkSeams); }
 
 namespace {
 
@@ -75,7 +100,7 @@ void RetryPortIfDue(HWND window) {
 void ShowLinkLost() {
     UpdateWindowTitle();
     RefreshModeState();
-    PutMetersAtRest(DeviceFunction);
+    PutMetersAtRest(MainUnit, MainUnit.link.deviceFunction);
 }
 
 void SetCheck(UINT command, bool on) {
@@ -88,7 +113,9 @@ void ApplyAlwaysOnTop(HWND window) {
 }
 
 // The unsaved-data question before the current setup is replaced or lost.
-bool SaveCurrentFirstIfWanted(HWND window) { return SaveFirstIfWanted(window, SaveQuestionCaption, DeviceFunction); }
+bool SaveCurrentFirstIfWanted(HWND window) {
+    return SaveFirstIfWanted(window, SaveQuestionCaption, MainUnit.link.deviceFunction);
+}
 
 void ToggleMainMenu(HWND window) {
     if (Shell.mainMenuHidden) {
@@ -105,29 +132,29 @@ void ToggleMainMenu(HWND window) {
 // changes go: limited, marked and sent with the next answers.
 // Each key is one step of the user's.
 void ChangeAnalyserSetting(int id, double value) {
-    if (DeviceFunction != FunctionAnalyser) return;
+    if (MainUnit.link.deviceFunction != FunctionAnalyser) return;
     const ParamDesc* p = FindParam(TableAnalyser, id);
     if (p == nullptr) return;
     const double before = p->value;
-    RequestParamChange(value, id, TableAnalyser);
-    NoteUserChange(*p, before, StepKind::Command, 0);
+    RequestParamChange(MainUnit, value, id, TableAnalyser);
+    NoteUserChange(MainUnit, *p, before, StepKind::Command, 0);
 }
 
 void InvertAnalyserSetting(int id) {
-    const ParamDesc* p = DeviceFunction == FunctionAnalyser ? FindParam(TableAnalyser, id) : nullptr;
+    const ParamDesc* p = MainUnit.link.deviceFunction == FunctionAnalyser ? FindParam(TableAnalyser, id) : nullptr;
     if (p != nullptr) ChangeAnalyserSetting(id, 1.0 - p->value);
 }
 
 void SelectOfflineFunction(int function) {
-    if (Online == 0) DeviceFunction = function;
+    if (MainUnit.link.online == 0) MainUnit.link.deviceFunction = function;
 }
 
 void RequestBoot(int function, int bootCode) {
-    if (Online != 0 && DeviceFunction != function) BootRequest = bootCode;
+    if (MainUnit.link.online != 0 && MainUnit.link.deviceFunction != function) MainUnit.requests.bootRequest = bootCode;
 }
 
 void LoadUserSettings(HWND window, const char* path) {
-    if (DeviceFunction == FunctionAnalyser) LoadSetupFile(window, AnalyserTable, AnalyserCount, path);
+    if (MainUnit.link.deviceFunction == FunctionAnalyser) LoadSetupFile(window, AnalyserTable, AnalyserCount, path);
 }
 
 // Commands, one small function each.
@@ -142,17 +169,17 @@ void CmdAlwaysOnTop(HWND w) {
     ApplyAlwaysOnTop(w);
 }
 void CmdOpenSetup(HWND w) {
-    OpenSetupFile(w, DeviceFunction);
+    OpenSetupFile(w, MainUnit.link.deviceFunction);
     UpdateWindowTitle();
 }
 // The title shows the outcome either way, and a failed save has told the
 // user already.
 void CmdSaveSetup(HWND w) {
-    static_cast<void>(SaveSetupFile(w, DeviceFunction, false));
+    static_cast<void>(SaveSetupFile(w, MainUnit.link.deviceFunction, false));
     UpdateWindowTitle();
 }
 void CmdSaveSetupAs(HWND w) {
-    static_cast<void>(SaveSetupFile(w, DeviceFunction, true));
+    static_cast<void>(SaveSetupFile(w, MainUnit.link.deviceFunction, true));
     UpdateWindowTitle();
 }
 void CmdSafeFileMode(HWND) {
@@ -175,7 +202,7 @@ void CmdRecall(HWND w) {
     if (SaveCurrentFirstIfWanted(w)) ShowRecallDialog(w);
 }
 void CmdStore(HWND w) { ShowStoreDialog(w); }
-void CmdAnalyserSettings(HWND w) { ShowAnalyserSettingsWindow(w, ProgramSettings.analyserSettingsPos); }
+void CmdAnalyserSettings(HWND w) { ShowAnalyserSettingsWindow(w, AnalyserSettingsPanel); }
 void CmdOfflineDualMono(HWND) { SelectOfflineFunction(FunctionDualMono); }
 void CmdOfflineStereo(HWND) { SelectOfflineFunction(FunctionStereo); }
 void CmdOfflineSmallWindow(HWND) { SelectOfflineFunction(FunctionNone); }
@@ -218,9 +245,9 @@ void ChoosePanelSize(HWND window, PanelSize size) {
     SetPanelSizeChoice(size);
     ProgramSettings.panelSize = static_cast<int32_t>(size);
     CheckPanelSize();
-    if (DeviceFunction == FunctionNone) FitWindowToPanel(window, EmptyPanelWidth, EmptyPanelHeight, true);
+    if (MainUnit.link.deviceFunction == FunctionNone) FitWindowToPanel(window, EmptyPanelWidth, EmptyPanelHeight, true);
     InvalidateRect(window, nullptr, FALSE);
-    RefitAnalyserSettingsWindow();
+    RefitAnalyserSettingsWindow(AnalyserSettingsPanel);
 }
 void CmdPanelSizeAuto(HWND w) { ChoosePanelSize(w, PanelSize::Auto); }
 void CmdPanelSize100(HWND w) { ChoosePanelSize(w, PanelSize::Percent100); }
@@ -231,25 +258,25 @@ void CmdPanelSize300(HWND w) { ChoosePanelSize(w, PanelSize::Percent300); }
 // The Edit menu: undo history and A/B compare of the function shown. What
 // they change is drawn at once.
 void ShowEdit() {
-    RequestFunctionRedraw();
+    RequestFunctionRedraw(MainUnit);
     UpdateWindowTitle();
 }
 void CmdUndo(HWND) {
-    if (UndoStep(DeviceFunction)) ShowEdit();
+    if (UndoStep(MainUnit, MainUnit.link.deviceFunction)) ShowEdit();
 }
 void CmdRedo(HWND) {
-    if (RedoStep(DeviceFunction)) ShowEdit();
+    if (RedoStep(MainUnit, MainUnit.link.deviceFunction)) ShowEdit();
 }
 void CmdCompare(HWND) {
-    ToggleCompare(DeviceFunction);
+    ToggleCompare(MainUnit, MainUnit.link.deviceFunction);
     ShowEdit();
 }
 void CmdCopyAToB(HWND) {
-    CopyCompareSide(DeviceFunction, CompareSide::B);
+    CopyCompareSide(MainUnit, MainUnit.link.deviceFunction, CompareSide::B);
     ShowEdit();
 }
 void CmdCopyBToA(HWND) {
-    CopyCompareSide(DeviceFunction, CompareSide::A);
+    CopyCompareSide(MainUnit, MainUnit.link.deviceFunction, CompareSide::A);
     ShowEdit();
 }
 
@@ -317,7 +344,7 @@ void SetEditItem(HMENU menu, UINT command, bool enabled) {
 // only a change touches the menus.
 void SyncEditMenu() {
     if (MainMenuHandle == nullptr) return;
-    const EditMenuStates s = EditMenuStatesFor(DeviceFunction);
+    const EditMenuStates s = EditMenuStatesFor(MainUnit, MainUnit.link.deviceFunction);
     if (Shell.editMenuKnown && s == Shell.editMenu) return;
     Shell.editMenu = s;
     Shell.editMenuKnown = true;
@@ -387,7 +414,7 @@ LRESULT OnCreate(HWND window) {
 LRESULT OnDestroy(HWND window) {
     StopPortRetries(Shell.portKeeper);
     Disconnect();
-    DestroyAnalyserSettingsWindow();
+    DestroyAnalyserSettingsWindow(AnalyserSettingsPanel);
     const bool saved = !Shell.created || WriteSettingsFile();
     Shell.rightButtonMenu.Reset();
     Shell.detachedMainMenu.Reset();  // a hidden main menu is not the window's
@@ -412,7 +439,7 @@ LRESULT OnMove(HWND window) {
 // activation would end the move (the window jumps back) or the edit.
 // Nor from the help window, whose keys must stay its own.
 void TakeFocus(HWND window) {
-    if (AnalyserSettingsWindow != nullptr && GetActiveWindow() == AnalyserSettingsWindow) return;
+    if (AnalyserSettingsPanel.window != nullptr && GetActiveWindow() == AnalyserSettingsPanel.window) return;
     if (IsHelpWindowOrChild(GetActiveWindow())) return;
     SetFocus(window);
 }
@@ -423,7 +450,7 @@ LRESULT OnPaint(HWND window) {
     ApplyAlwaysOnTop(window);
     // With a function, the panel has painted (and validated) already; a
     // resize it made meanwhile leaves its new area for the next paint.
-    if (DeviceFunction == FunctionNone) PaintEmptyPanel(window);
+    if (MainUnit.link.deviceFunction == FunctionNone) PaintEmptyPanel(window);
     return 0;
 }
 
@@ -438,7 +465,7 @@ LRESULT OnClose(HWND window, WPARAM wParam, LPARAM lParam) {
 void OnPortLost() {
     if (!CurrentPortWatchEnded(IoWaitLimitMs)) return;
     Disconnect();
-    MarkLinkLost();
+    MarkLinkLost(MainUnit);
     ShowLinkLost();
     StartPortRetries(Shell.portKeeper, NowMs());
 }
@@ -464,7 +491,7 @@ LRESULT OnPortReopened(HWND window, WPARAM wParam, LPARAM lParam) {
         if (opened) CloseHandle(port);
         return 0;
     }
-    if (!ConnectOpened(window, port).Ok()) StartPortRetries(Shell.portKeeper, NowMs());
+    if (!ConnectOpened(MainUnit.link, window, port).Ok()) StartPortRetries(Shell.portKeeper, NowMs());
     UpdateWindowTitle();
     return 0;
 }
@@ -481,7 +508,7 @@ LRESULT OnDeviceChange(HWND window, WPARAM wParam) {
 
 LRESULT OnCommNotify() {
     // Ignored while Disconnect waits for the event thread to end.
-    if (LinkIsEnabled()) ReceiveFromPort();
+    if (LinkIsEnabled()) ReceiveFromPort(MainUnit);
     return 0;
 }
 
@@ -510,10 +537,10 @@ LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
         ReleaseEndedPorts();
         RetryPortIfDue(window);
     }
-    if (wParam == SupervisionTimerId && LinkSupervisionTick()) {
+    if (wParam == SupervisionTimerId && LinkSupervisionTick(MainUnit)) {
         UpdateWindowTitle();
         RefreshModeState();
-        PutMetersAtRest(DeviceFunction);
+        PutMetersAtRest(MainUnit, MainUnit.link.deviceFunction);
     }
     return DefWindowProcA(window, WM_TIMER, wParam, lParam);
 }
@@ -521,8 +548,8 @@ LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
 LRESULT OnRightButtonDown(HWND window, LPARAM lParam) {
     POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ClientToScreen(window, &at);
-    const int position = (Shell.mainMenuHidden ? 1 : 0) + (DeviceFunction == FunctionAnalyser ? 2 : 0) +
-                         (DeviceFunction == FunctionNone ? 4 : 0);
+    const int position = (Shell.mainMenuHidden ? 1 : 0) + (MainUnit.link.deviceFunction == FunctionAnalyser ? 2 : 0) +
+                         (MainUnit.link.deviceFunction == FunctionNone ? 4 : 0);
     HMENU popup = Shell.rightButtonMenu.Get() != nullptr ? GetSubMenu(Shell.rightButtonMenu.Get(), position) : nullptr;
     if (popup == nullptr) return 0;
     return TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_LEFTBUTTON, at.x, at.y, 0, window, nullptr);
@@ -536,7 +563,7 @@ LRESULT OnDpiChanged(HWND window, LPARAM lParam) {
     if (suggested != nullptr)
         SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-    if (DeviceFunction == FunctionNone) FitWindowToPanel(window, EmptyPanelWidth, EmptyPanelHeight, true);
+    if (MainUnit.link.deviceFunction == FunctionNone) FitWindowToPanel(window, EmptyPanelWidth, EmptyPanelHeight, true);
     InvalidateRect(window, nullptr, FALSE);
     return 0;
 }
@@ -554,7 +581,7 @@ LRESULT OnBringToFront(HWND window, WPARAM wParam) {
 LRESULT CALLBACK MainWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     MainWindow = window;
     SyncEditMenu();
-    if (DeviceFunction >= FunctionDualMono && DeviceFunction <= FunctionAnalyser)
+    if (MainUnit.link.deviceFunction >= FunctionDualMono && MainUnit.link.deviceFunction <= FunctionAnalyser)
         DispatchToPanel(window, msg, wParam, lParam);
     switch (msg) {
         case WM_CREATE: return OnCreate(window);
@@ -604,7 +631,7 @@ bool ConfirmClose(HWND window) {
 
 void ConnectChosenPort(HWND window) {
     StopPortRetries(Shell.portKeeper);
-    const PortResult result = Connect(window, ProgramSettings.portName);
+    const PortResult result = Connect(MainUnit.link, window, ProgramSettings.portName);
     TellPortResult(window, result);
     // After the message: the box's own message loop must not start retries.
     if (!result.Ok()) StartPortRetries(Shell.portKeeper, NowMs());
@@ -619,20 +646,19 @@ void TellPortResult(HWND window, const PortResult& result) {
     MessageBoxA(notice->ownedByWindow ? window : nullptr, notice->text, notice->caption, MB_ICONEXCLAMATION | MB_OK);
 }
 
-// A request from the main window brings the help to the front; one from a
-// dialog leaves the dialog active, so it keeps its typing.
 void OpenHelp(HWND owner, int topic) {
-    ShowHelpTopic(owner, ProgramSettings.helpLanguage, DeviceFunction, topic, owner == MainWindow);
+    ShowHelpTopic(owner, ProgramSettings.helpLanguage, MainUnit.link.deviceFunction, topic, owner == MainWindow);
 }
 
-// The title seam of the link core.
 void UpdateWindowTitle() {
     if (MainWindow == nullptr) return;
-    const int f = (DeviceFunction >= 0 && DeviceFunction < FunctionSlots) ? DeviceFunction : 0;
+    const LinkState& link = MainUnit.link;
+    const int f = (link.deviceFunction >= 0 && link.deviceFunction < FunctionSlots) ? link.deviceFunction : 0;
     char title[TitleCapacity];
-    const char compare = !CompareInUse(f) ? 0 : ShownCompareSide(f) == CompareSide::A ? 'A' : 'B';
-    ComposeWindowTitle({f, Online != 0, CurrentSetupTitle[f], UnsavedChanges != 0, TransmitCount, compare}, title,
-                       sizeof title);
+    const char compare = !CompareInUse(MainUnit, f) ? 0 : ShownCompareSide(MainUnit, f) == CompareSide::A ? 'A' : 'B';
+    ComposeWindowTitle(
+        {f, link.online != 0, CurrentSetupTitle[f], link.unsavedChanges != 0, link.transmitCount, compare}, title,
+        sizeof title);
     if (std::strcmp(title, Shell.lastTitle) == 0) return;
     SetWindowTextA(MainWindow, title);
     std::memcpy(Shell.lastTitle, title, sizeof title);

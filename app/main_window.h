@@ -7,7 +7,9 @@
 #include <windows.h>
 
 #include "link/port_result.h"
-#include "panel/panel_shell_win32.h"  // OpenHelp, RefreshModeState
+#include "link/unit_session.h"
+#include "panel/analyser_settings_win32.h"
+#include "panel/panel_shell_win32.h"
 
 inline constexpr char MainClassName[] = "QIVRCClass";
 inline constexpr char InitialTitle[] = "QIV-72 Remote Control Tool";
@@ -20,6 +22,28 @@ extern HINSTANCE MainInstance;
 extern HWND MainWindow;
 // The window's MainMenu, remembered at the first paint; null before.
 extern HMENU MainMenuHandle;
+
+// The program's one unit: everything of its link, its requests and its
+// edit history. Started by StartMainUnit with the program's seams.
+extern UnitSession MainUnit;
+// What the panels get from the program: MainUnit, the program's one drag,
+// the mode refresh, the dialog centring and the help.
+extern const PanelShell MainPanelShell;
+// The analyser settings window over MainPanelShell, at the position the
+// settings keep.
+extern AnalyserSettingsWindowState AnalyserSettingsPanel;
+
+// Starts MainUnit with the serial port, the panels and the title as its
+// seams.
+void StartMainUnit();
+
+// Shows the device function and the link state in the window's title (also
+// the link's title seam).
+void UpdateWindowTitle();
+
+// Opens the help at `topic` (0: the contents) over `owner`: brought to the
+// front for the main window; a dialog keeps the activation and its typing.
+void OpenHelp(HWND owner, int topic);
 
 bool RegisterMainWindowClass(HINSTANCE instance);
 HWND CreateMainWindow(HINSTANCE instance);

@@ -2,6 +2,7 @@
 
 #include "link/edit_history.h"
 #include "link/link_state.h"
+#include "link/unit_session.h"
 
 ModeMenuStates MenuStatesFor(int function, bool online) {
     ModeMenuStates s{};
@@ -13,12 +14,12 @@ ModeMenuStates MenuStatesFor(int function, bool online) {
     return s;
 }
 
-EditMenuStates EditMenuStatesFor(int function) {
+EditMenuStates EditMenuStatesFor(UnitSession& session, int function) {
     EditMenuStates s{};
     if (function < FunctionDualMono || function > FunctionAnalyser) return s;
-    s.undo = CanUndo(function);
-    s.redo = CanRedo(function);
+    s.undo = CanUndo(session, function);
+    s.redo = CanRedo(session, function);
     s.compare = true;
-    s.copies = CompareInUse(function);
+    s.copies = CompareInUse(session, function);
     return s;
 }

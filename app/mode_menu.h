@@ -2,6 +2,8 @@
 // and by the link state. The mode refresh applies these to the menu.
 #pragma once
 
+struct UnitSession;
+
 struct ModeMenuStates {
     bool fileItems;         // open, save, save as, comment
     bool recallStore;       // recall from and store to the unit
@@ -21,4 +23,4 @@ struct EditMenuStates {
     }
 };
 
-EditMenuStates EditMenuStatesFor(int function);
+EditMenuStates EditMenuStatesFor(UnitSession& session, int function);

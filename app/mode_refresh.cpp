@@ -10,13 +10,11 @@
 #include "app/shell_state.h"
 #include "link/frame_decoder.h"
 #include "link/host_encoder.h"
-#include "link/link_seams.h"
 #include "link/link_state.h"
+#include "link/unit_session.h"
 #include "model/param_ids.h"
 #include "model/param_tables.h"
 #include "resources/resource_ids.h"
-
-ModeRefreshMemory ModeMemory = {NoFunctionYet, 0, 0.0, 0.0, {}, false};
 
 namespace {
 
@@ -52,26 +50,27 @@ void ApplyMenuStates(const ModeRefreshSeam& seam, const ModeMenuStates& s) {
 
 // After a change of function or link state: the menu, the analyser settings
 // window, a repaint, and the question about the function that was left.
-void OnModeChange(const ModeRefreshSeam& seam, int function, int online) {
-    const int previous = ModeMemory.lastFunction;
-    ModeMemory.lastFunction = function;
-    ModeMemory.lastOnline = online;
+void OnModeChange(UnitSession& session, ModeRefreshMemory& memory, const ModeRefreshSeam& seam, int function,
+                  int online) {
+    const int previous = memory.lastFunction;
+    memory.lastFunction = function;
+    memory.lastOnline = online;
 
     ApplyMenuStates(seam, MenuStatesFor(function, online != 0));
     if (function != FunctionAnalyser) seam.closeAnalyserSettings();
     seam.repaintMainWindow();
 
     const bool left = previous >= FunctionDualMono && previous <= FunctionAnalyser && previous != function;
-    if (UnsavedChanges != 0 && ProgramSettings.safeMode != 0 && left) {
+    if (session.link.unsavedChanges != 0 && ProgramSettings.safeMode != 0 && left) {
         if (seam.askSavePrevious()) seam.savePrevious(previous);
         // Whatever the answer and the save gave, the question is not asked
         // again for the same data.
-        UnsavedChanges = 0;
-        UpdateWindowTitle();
+        session.link.unsavedChanges = 0;
+        session.seams.updateTitle(session.seams.context);
     }
 }
 
-void RefreshAnalyser(const ModeRefreshSeam& seam) {
+void RefreshAnalyser(UnitSession& session, ModeRefreshMemory& memory, const ModeRefreshSeam& seam) {
     double displaySum = 0.0;
     for (int id : DisplayShapingIds) displaySum += ValueOf(TableAnalyser, id);
     double settingsSum = 0.0;
@@ -79,48 +78,47 @@ void RefreshAnalyser(const ModeRefreshSeam& seam) {
         if (p.id != AnalyserFreezeId) settingsSum += p.value;
 
     // Any other settings change releases the freeze, on the unit too.
-    if (SumChanged(settingsSum, ModeMemory.lastSettingsSum)) {
-        ModeMemory.lastSettingsSum = settingsSum;
-        RequestParamChange(0.0, AnalyserFreezeId, TableAnalyser);
+    if (SumChanged(settingsSum, memory.lastSettingsSum)) {
+        memory.lastSettingsSum = settingsSum;
+        RequestParamChange(session, 0.0, AnalyserFreezeId, TableAnalyser);
     }
     // The paint lays the analyser display out for the new settings. Two
     // changes that cancel in the sum (a setup file, a unit's report) would
     // leave the display in the old layout; the settings themselves are
     // compared as the layout reads them, too.
     const AnalyserSettings display = CurrentAnalyserSettings();
-    const bool sumChanged = SumChanged(displaySum, ModeMemory.lastDisplaySum);
-    if (sumChanged || !SameAnalyserLayout(display, ModeMemory.lastDisplay)) {
-        ModeMemory.lastDisplaySum = displaySum;
-        ModeMemory.lastDisplay = display;
+    const bool sumChanged = SumChanged(displaySum, memory.lastDisplaySum);
+    if (sumChanged || !SameAnalyserLayout(display, memory.lastDisplay)) {
+        memory.lastDisplaySum = displaySum;
+        memory.lastDisplay = display;
         seam.repaintMainWindow();
     }
     if (IsOn(ValueOf(TableAnalyser, AnalyserHoldResetId))) {
-        TransmitCount = 0;
+        session.link.transmitCount = 0;
         for (int id = FirstPeakHoldId; id <= LastPeakHoldId; id += 2) {
             ParamDesc* peak = FindParam(TableAnalyserDisplay, id);
             if (peak != nullptr) peak->value = PeakHoldReset;
         }
-        DecodeSetting(0.0, AnalyserHoldResetId, TableAnalyser);
+        DecodeSetting(session, 0.0, AnalyserHoldResetId, TableAnalyser);
     }
 }
 
-void RefreshOnce(const ModeRefreshSeam& seam) {
-    const int function = DeviceFunction;
-    const int online = Online != 0 ? 1 : 0;
-    if (function != ModeMemory.lastFunction || online != ModeMemory.lastOnline) OnModeChange(seam, function, online);
+void RefreshOnce(UnitSession& session, ModeRefreshMemory& memory, const ModeRefreshSeam& seam) {
+    const int function = session.link.deviceFunction;
+    const int online = session.link.online != 0 ? 1 : 0;
+    if (function != memory.lastFunction || online != memory.lastOnline)
+        OnModeChange(session, memory, seam, function, online);
 
     // The question may have run a message loop; the function is read again.
-    switch (DeviceFunction) {
+    switch (session.link.deviceFunction) {
         case FunctionDualMono: UpdateLookAheadIndicators(TableDualMono); break;
         case FunctionStereo: UpdateLookAheadIndicators(TableStereo); break;
-        case FunctionAnalyser: RefreshAnalyser(seam); break;
+        case FunctionAnalyser: RefreshAnalyser(session, memory, seam); break;
         default: break;
     }
 }
 
 }  // namespace
-
-void ResetModeRefresh() { ModeMemory = {NoFunctionYet, 0, 0.0, 0.0, {}, false}; }
 
 void UpdateLookAheadIndicators(int table) {
     const bool delayOn = IsOn(ValueOf(table, DelayOnId));
@@ -143,9 +141,9 @@ void UpdateLookAheadIndicators(int table) {
     DecodeMeter(alc(right) ? 1.0 : 0.0, LookAheadAlcRightId, table);
 }
 
-void RunModeRefresh(const ModeRefreshSeam& seam) {
-    if (ModeMemory.running) return;
-    ModeMemory.running = true;
-    RefreshOnce(seam);
-    ModeMemory.running = false;
+void RunModeRefresh(UnitSession& session, ModeRefreshMemory& memory, const ModeRefreshSeam& seam) {
+    if (memory.running) return;
+    memory.running = true;
+    RefreshOnce(session, memory, seam);
+    memory.running = false;
 }

@@ -10,6 +10,8 @@
 
 #include "panel/analyser_layout.h"
 
+struct UnitSession;
+
 // What the refresh asks of the platform. Every member must be set.
 struct ModeRefreshSeam {
     // One item of the main menu, by command number: enabled, or disabled
@@ -26,31 +28,29 @@ struct ModeRefreshSeam {
     void (*savePrevious)(int function);
 };
 
-// Memory of the refresh between calls (user-interface thread only).
+inline constexpr int32_t NoFunctionYet = -10;
+
+// Memory of the refresh between calls, kept by the window program beside
+// the session it refreshes for; `ModeRefreshMemory{}` is the start.
 struct ModeRefreshMemory {
-    int32_t lastFunction;    // -10 before the first call: it always counts as a change
-    int32_t lastOnline;
-    double lastDisplaySum;   // analyser settings that shape the display
-    double lastSettingsSum;  // all analyser settings but the freeze
+    int32_t lastFunction = NoFunctionYet;  // before the first call: it always counts as a change
+    int32_t lastOnline = 0;
+    double lastDisplaySum = 0.0;   // analyser settings that shape the display
+    double lastSettingsSum = 0.0;  // all analyser settings but the freeze
     // The display-shaping settings at the last repaint for them: a change
     // that leaves their sum as it was still lays the display out anew.
-    AnalyserSettings lastDisplay;
+    AnalyserSettings lastDisplay = {};
     // A refresh is under way. The refresh repaints and may ask a question;
     // the paint and the question's message loop draw panels, whose drawing
     // passes call the refresh again: those calls do nothing, and what they
     // would have seen is seen by the next call after this one.
-    bool running;
+    bool running = false;
 };
-inline constexpr int32_t NoFunctionYet = -10;
-extern ModeRefreshMemory ModeMemory;
 
-// Back to the start-up memory. For tests.
-void ResetModeRefresh();
-
-// One refresh of the current function and link state through `seam`. A
+// One refresh of the session's function and link state through `seam`. A
 // call made while a refresh runs (from the repaint or the question it
 // started) returns at once.
-void RunModeRefresh(const ModeRefreshSeam& seam);
+void RunModeRefresh(UnitSession& session, ModeRefreshMemory& memory, const ModeRefreshSeam& seam);
 
 // The four look-ahead indicators of table 1 or 2 from its delay, expander
 // and ALC settings; changed indicators are marked for redrawing.

@@ -1,12 +1,13 @@
 // The mode refresh on the main window: its menu items, the analyser
 // settings window, the repaint and the question, for the portable refresh.
+#include "app/mode_refresh_win32.h"
+
 #include <windows.h>
 
 #include "app/main_window.h"
 #include "app/mode_refresh.h"
 #include "app/setup_commands.h"
 #include "panel/analyser_settings_win32.h"
-#include "panel/panel_shell_win32.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void SetMenuItem(unsigned command, bool enabled) {
     if (menu != nullptr) EnableMenuItem(menu, command, MF_BYCOMMAND | (enabled ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
 }
 
-void CloseAnalyserSettings() { DestroyAnalyserSettingsWindow(); }
+void CloseAnalyserSettings() { DestroyAnalyserSettingsWindow(AnalyserSettingsPanel); }
 
 void RepaintMainWindow() {
     if (MainWindow == nullptr) return;
@@ -42,8 +43,9 @@ void SavePrevious(int function) { static_cast<void>(SaveSetupFile(MainWindow, fu
 constexpr ModeRefreshSeam WindowSeam = {SetMenuItem, CloseAnalyserSettings, RepaintMainWindow, AskSavePrevious,
                                         SavePrevious};
 
+// What the refresh remembers of MainUnit between calls.
+ModeRefreshMemory WindowModeMemory;
+
 }  // namespace
 
-// The main window's menu, windows and message box; also on every timer
-// tick while the link is down.
-void RefreshModeState() { RunModeRefresh(WindowSeam); }
+void RefreshModeState() { RunModeRefresh(MainUnit, WindowModeMemory, WindowSeam); }

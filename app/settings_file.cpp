@@ -7,10 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "link/unit_session.h"
 #include "link/user_change.h"
 #include "model/param_ids.h"
-#include "panel/panel_zoom.h"
 #include "model/param_tables.h"
+#include "panel/panel_zoom.h"
 
 const char* const SettingsKeyNames[SettingsKeyCount] = {
     "AlwaysTop", "COMPort", "SafeMode", "ScrSave_deactive", "HelpLanguage", "WinPos", "Printfont", "Printpage",
@@ -123,11 +124,11 @@ void ApplyKey(SettingsKey key, const char* value, ProgramSettingsData& s) {
     }
 }
 
-void ApplyRecord(ParamDesc& record, const char* value) {
+void ApplyRecord(UnitSession& session, ParamDesc& record, const char* value) {
     double v = 0.0;
     if (!ScanDouble(value, v)) return;
     if (record.id == AnalyserFreezeId) return;
-    ApplyUserChange(record, v, RaiseHoldByOne, SetupEffect::KeepState);
+    ApplyUserChange(session, record, v, RaiseHoldByOne, SetupEffect::KeepState);
 }
 
 }  // namespace
@@ -156,7 +157,7 @@ size_t FormatSettingsFile(const ProgramSettingsData& s, char* out, size_t capaci
     return t.length;
 }
 
-void ApplySettingsLine(const char* line, ProgramSettingsData& settings) {
+void ApplySettingsLine(UnitSession& session, const char* line, ProgramSettingsData& settings) {
     size_t n = 0;
     for (int k = 0; k < SettingsKeyCount; ++k) {
         if (!StartsWith(line, SettingsKeyNames[k], n)) continue;
@@ -167,7 +168,7 @@ void ApplySettingsLine(const char* line, ProgramSettingsData& settings) {
     }
     for (ParamDesc& p : AnalyserTable) {
         if (!StartsWith(line, p.name, n)) continue;
-        if (line[n] != '\0') ApplyRecord(p, line + n + 1);
+        if (line[n] != '\0') ApplyRecord(session, p, line + n + 1);
         return;
     }
     // Only the sizes the Panel Size menu offers; anything else is Auto.
@@ -185,13 +186,13 @@ void BeginSettingsRead(SettingsReader& reader) {
 
 namespace {
 
-void FinishLine(SettingsReader& reader, ProgramSettingsData& settings) {
+void FinishLine(UnitSession& session, SettingsReader& reader, ProgramSettingsData& settings) {
     int n = reader.length;
     if (!reader.overlong) {
         if (n > 0 && reader.line[n - 1] == '\r') --n;  // CR LF line end
         if (n <= SettingsLineMax) {
             reader.line[n] = '\0';
-            ApplySettingsLine(reader.line, settings);
+            ApplySettingsLine(session, reader.line, settings);
         }
     }
     BeginSettingsRead(reader);
@@ -199,12 +200,13 @@ void FinishLine(SettingsReader& reader, ProgramSettingsData& settings) {
 
 }  // namespace
 
-void FeedSettingsText(SettingsReader& reader, const char* data, size_t size, ProgramSettingsData& settings) {
+void FeedSettingsText(UnitSession& session, SettingsReader& reader, const char* data, size_t size,
+                      ProgramSettingsData& settings) {
     constexpr int room = SettingsLineMax + 1;  // the line and a possible CR
     for (size_t i = 0; i < size; ++i) {
         const char c = data[i];
         if (c == '\n') {
-            FinishLine(reader, settings);
+            FinishLine(session, reader, settings);
         } else if (reader.length < room) {
             reader.line[reader.length++] = c;
         } else {
@@ -213,13 +215,13 @@ void FeedSettingsText(SettingsReader& reader, const char* data, size_t size, Pro
     }
 }
 
-void EndSettingsRead(SettingsReader& reader, ProgramSettingsData& settings) {
-    if (reader.length > 0 || reader.overlong) FinishLine(reader, settings);
+void EndSettingsRead(UnitSession& session, SettingsReader& reader, ProgramSettingsData& settings) {
+    if (reader.length > 0 || reader.overlong) FinishLine(session, reader, settings);
 }
 
-void ReadSettingsText(const char* data, size_t size, ProgramSettingsData& settings) {
+void ReadSettingsText(UnitSession& session, const char* data, size_t size, ProgramSettingsData& settings) {
     SettingsReader reader;
     BeginSettingsRead(reader);
-    FeedSettingsText(reader, data, size, settings);
-    EndSettingsRead(reader, settings);
+    FeedSettingsText(session, reader, data, size, settings);
+    EndSettingsRead(session, reader, settings);
 }

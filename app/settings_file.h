@@ -14,6 +14,8 @@
 
 #include "app/shell_state.h"
 
+struct UnitSession;
+
 inline constexpr char SettingsFileName[] = "QEN72.INI";
 inline constexpr int SettingsFileLines = 37;
 // Lines added after those, which older copies of the program ignore: no
@@ -38,8 +40,8 @@ size_t FormatSettingsFile(const ProgramSettingsData& settings, char* out, size_t
 
 // One line without its line end. Keys set fields of `settings`; record names
 // set analyser records (limited to the record's range, marked for sending,
-// TransmitCount raised), except "Analyser Freeze", which is never restored.
-void ApplySettingsLine(const char* line, ProgramSettingsData& settings);
+// the transmit count raised), except "Analyser Freeze", which is never restored.
+void ApplySettingsLine(UnitSession& session, const char* line, ProgramSettingsData& settings);
 
 // Reads a file that arrives in pieces of any size. Holds one line at most;
 // nothing is allocated.
@@ -49,9 +51,10 @@ struct SettingsReader {
     bool overlong;  // the current line is past SettingsLineMax: it is dropped
 };
 void BeginSettingsRead(SettingsReader& reader);
-void FeedSettingsText(SettingsReader& reader, const char* data, size_t size, ProgramSettingsData& settings);
+void FeedSettingsText(UnitSession& session, SettingsReader& reader, const char* data, size_t size,
+                      ProgramSettingsData& settings);
 // The last line, when the file does not end with a line feed.
-void EndSettingsRead(SettingsReader& reader, ProgramSettingsData& settings);
+void EndSettingsRead(UnitSession& session, SettingsReader& reader, ProgramSettingsData& settings);
 
 // The whole text at once.
-void ReadSettingsText(const char* data, size_t size, ProgramSettingsData& settings);
+void ReadSettingsText(UnitSession& session, const char* data, size_t size, ProgramSettingsData& settings);

@@ -8,6 +8,7 @@
 #include <shlobj.h>
 
 #include "app/dialogs.h"
+#include "app/main_window.h"
 #include "app/settings_file.h"
 #include "app/settings_location.h"
 #include "app/shell_state.h"
@@ -96,8 +97,8 @@ bool ReadFrom(const wchar_t* path) {
     DWORD got = 0;
     bool ok = true;
     while ((ok = ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr) != 0) && got > 0)
-        FeedSettingsText(reader, chunk, got, ProgramSettings);
-    EndSettingsRead(reader, ProgramSettings);
+        FeedSettingsText(MainUnit, reader, chunk, got, ProgramSettings);
+    EndSettingsRead(MainUnit, reader, ProgramSettings);
     return ok;
 }
 

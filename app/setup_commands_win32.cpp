@@ -8,10 +8,9 @@
 
 #include "app/main_window.h"
 #include "app/shell_state.h"
-#include "link/link_seams.h"
 #include "link/link_state.h"
 #include "model/param_tables.h"
-#include "panel/panel_win32.h"
+#include "panel/window_fit_win32.h"
 #include "panel/window_geometry.h"
 #include "setup/setup_file.h"
 #include "setup/setup_names.h"
@@ -128,7 +127,8 @@ void LoadFrom(HWND owner, int function, ParamDesc* table, int count, const char*
     // Offline the table need not hold the unit's values: the whole file is
     // sent when the unit is plugged in.
     SetupReader reader;
-    BeginSetupLoad(reader, table, count, SetupComment, ProgramSettings.mainWindowRect, Online == 0);
+    BeginSetupLoad(reader, MainUnit, table, count, SetupComment, ProgramSettings.mainWindowRect,
+                   MainUnit.link.online == 0);
     CopySetupText(CurrentSetupPath[function], SetupPathSize, path);
     CopySetupText(CurrentSetupTitle[function], SetupTitleSize, title);
     char chunk[ReadChunk];
@@ -137,7 +137,7 @@ void LoadFrom(HWND owner, int function, ParamDesc* table, int count, const char*
     FinishSetupLoad(reader);
     file.Reset();
     // Cleared before the title is composed, so that it shows no "*".
-    UnsavedChanges = 0;
+    MainUnit.link.unsavedChanges = 0;
     UpdateWindowTitle();
     MoveMainWindowToSetupRect();
 }
@@ -145,7 +145,7 @@ void LoadFrom(HWND owner, int function, ParamDesc* table, int count, const char*
 }  // namespace
 
 bool SaveFirstIfWanted(HWND owner, const char* caption, int function) {
-    if (UnsavedChanges == 0 || ProgramSettings.safeMode == 0) return true;
+    if (MainUnit.link.unsavedChanges == 0 || ProgramSettings.safeMode == 0) return true;
     MessageBeep(MB_ICONEXCLAMATION);
     switch (MessageBoxA(owner, UnsavedQuestion, caption, MB_YESNOCANCEL | MB_ICONQUESTION)) {
         case IDYES: return SaveSetupFile(owner, function, true) == SaveResult::Saved;
@@ -176,7 +176,7 @@ SaveResult SaveSetupFile(HWND owner, int function, bool askForName) {
     }
     CopySetupText(CurrentSetupPath[function], SetupPathSize, path);
     CopySetupText(CurrentSetupTitle[function], SetupTitleSize, title);
-    UnsavedChanges = 0;
+    MainUnit.link.unsavedChanges = 0;
     UpdateWindowTitle();
     return SaveResult::Saved;
 }

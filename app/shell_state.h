@@ -12,7 +12,7 @@
 inline constexpr int PortNameSize = 8;  // up to 7 characters and a terminator
 inline constexpr int SetupPathSize = 1000;
 inline constexpr int SetupTitleSize = 256;
-inline constexpr int FunctionSlots = 4;  // indexed by DeviceFunction 0 to 3
+inline constexpr int FunctionSlots = 4;  // indexed by device function 0 to 3
 
 // Help languages as the settings file and the help language dialog number
 // them.

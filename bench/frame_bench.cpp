@@ -8,6 +8,7 @@
 #include "link/device_codec.h"
 #include "link/frame_receiver.h"
 #include "link/link_state.h"
+#include "link/unit_session.h"
 #include "model/param_ids.h"
 #include "model/param_tables.h"
 #include "tests/fakes.h"
@@ -31,10 +32,13 @@ std::vector<uint8_t> MovingFrames(int function, int count) {
     return stream;
 }
 
+// The benchmark's unit (static: a session is too large for a stack).
+UnitSession Bench;
+
 void RunFrames(benchmark::State& state, int function, double wireSeconds) {
     BuildIdIndices();
-    ResetLinkState();
     Fake.record = false;
+    StartSession(Bench, FakeLinkSeams(Fake));
     constexpr int Frames = 64;
     const std::vector<uint8_t> stream = MovingFrames(function, Frames);
     const bool analyser = function == FunctionAnalyser;
@@ -42,9 +46,9 @@ void RunFrames(benchmark::State& state, int function, double wireSeconds) {
     const int changedTable = analyser ? TableAnalyser : TableDualMono;
     for (auto _ : state) {
         // A user change on every pass keeps the answer path busy too.
-        RequestParamChange(analyser ? 2.0 : 60.0, changedId, changedTable);
-        for (uint8_t b : stream) ReceiveByte(b);
-        RequestParamChange(analyser ? 1.0 : 50.0, changedId, changedTable);
+        RequestParamChange(Bench, analyser ? 2.0 : 60.0, changedId, changedTable);
+        for (uint8_t b : stream) ReceiveByte(Bench, b);
+        RequestParamChange(Bench, analyser ? 1.0 : 50.0, changedId, changedTable);
     }
     state.SetItemsProcessed(state.iterations() * Frames);
     state.counters["ns_per_frame"] = benchmark::Counter(

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         frame[last] = static_cast<uint8_t>(sum & 0xFF);
         frame[last + 1] = static_cast<uint8_t>((sum >> 8) & 0xFF);
         frame[last + 2] = static_cast<uint8_t>((sum >> 16) & 0xFF);
-        for (int i = 0; i < bytes; ++i) ReceiveByte(frame[i]);
+        for (int i = 0; i < bytes; ++i) ReceiveByte(Unit, frame[i]);
         FuzzCheckInvariants();
     }
     return 0;

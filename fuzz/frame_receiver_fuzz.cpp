@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFreshStart(data, size);
-    for (size_t i = 0; i < size; ++i) ReceiveByte(data[i]);
+    for (size_t i = 0; i < size; ++i) ReceiveByte(Unit, data[i]);
     FuzzCheckInvariants();
     return 0;
 }

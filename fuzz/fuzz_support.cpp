@@ -10,28 +10,30 @@
 #include "model/param_tables.h"
 #include "tests/pristine_tables.h"
 
+UnitSession Unit;
+
 void FuzzResetTables() {
     RestorePristineTables();
-    ResetLinkState();
+    StartSession(Unit, InertLinkSeams);
 }
 
 void FuzzFreshStart(const uint8_t*& data, size_t& size) {
     FuzzResetTables();
     if (size < 4) return;
     const uint8_t setup = data[0];
-    TransmitCount = data[1] % 12;
+    Unit.link.transmitCount = data[1] % 12;
     if (setup & 0x01) {
-        StoreSlot = 1 + data[2] % 16;
-        StoreNameChunksLeft = 4;
-        std::memcpy(StoreName, "@@FUZZ@@@@@@", StoreNameSize);
+        Unit.requests.storeSlot = 1 + data[2] % 16;
+        Unit.requests.storeNameChunksLeft = 4;
+        std::memcpy(Unit.requests.storeName, "@@FUZZ@@@@@@", StoreNameSize);
     }
-    if (setup & 0x02) RecallSlot = 1 + data[2] % 16;
-    if (setup & 0x04) BootRequest = 1 + data[2] % 3;
+    if (setup & 0x02) Unit.requests.recallSlot = 1 + data[2] % 16;
+    if (setup & 0x04) Unit.requests.bootRequest = 1 + data[2] % 3;
     // Mark a record of each table as changed by the user.
     for (int t = TableDualMono; t <= TableAnalyser; ++t) {
         ParamDesc* table = TableByNumber(t);
         ParamDesc& r = table[data[3] % TableRecordCount(t)];
-        if (setup & 0x08) CommitUserValue(r, r.max, 5);
+        if (setup & 0x08) CommitUserValue(Unit, r, r.max, 5);
         if (setup & 0x10) r.flags |= Dragging;
     }
     if (setup & 0x20) FindParam(TableAnalyser, AnalyserInstantHoldId)->value = 1.0;
@@ -42,10 +44,10 @@ void FuzzFreshStart(const uint8_t*& data, size_t& size) {
 }
 
 void FuzzCheckInvariants() {
-    const FrameReceiverState& r = FrameReceiver;
+    const FrameReceiverState& r = Unit.receiver;
     if (r.collectedCount < 0 || r.collectedCount > MaxCollected) std::abort();
-    if (DeviceFunction < FunctionNone || DeviceFunction > FunctionAnalyser) std::abort();
-    if (TransmitCount < 0) std::abort();
-    if (StoreNameChunksLeft < 0) std::abort();
-    if (MemoryNames[0][MemoryNameSize - 1] != 0) std::abort();
+    if (Unit.link.deviceFunction < FunctionNone || Unit.link.deviceFunction > FunctionAnalyser) std::abort();
+    if (Unit.link.transmitCount < 0) std::abort();
+    if (Unit.requests.storeNameChunksLeft < 0) std::abort();
+    if (Unit.link.memoryNames[0][MemoryNameSize - 1] != 0) std::abort();
 }

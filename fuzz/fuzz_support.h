@@ -5,6 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "link/unit_session.h"
+
+// The session every target drives, its seams inert.
+extern UnitSession Unit;
+
 // Start-up tables and link state, nothing else.
 void FuzzResetTables();
 

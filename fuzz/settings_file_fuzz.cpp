@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static SettingsReader reader;
     BeginSettingsRead(reader);
     for (size_t at = 0; at < size; at += chunk)
-        FeedSettingsText(reader, reinterpret_cast<const char*>(data) + at, size - at < chunk ? size - at : chunk,
+        FeedSettingsText(Unit, reader, reinterpret_cast<const char*>(data) + at, size - at < chunk ? size - at : chunk,
                          settings);
-    EndSettingsRead(reader, settings);
+    EndSettingsRead(Unit, reader, settings);
 
     if (std::memchr(settings.portName, 0, PortNameSize) == nullptr) std::abort();
     if (std::strlen(settings.portName) > 7) std::abort();

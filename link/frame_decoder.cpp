@@ -7,6 +7,7 @@
 #include "link/frame_layout.h"
 #include "link/frame_receiver.h"
 #include "link/link_state.h"
+#include "link/unit_session.h"
 #include "model/param_ids.h"
 #include "model/param_tables.h"
 
@@ -14,10 +15,9 @@ namespace {
 
 constexpr double FullScale = 8388608.0;
 
-double FieldValue(const SettingField& f) {
-    const double raw = f.byte < 0
-                           ? FrameValueByte(f.word, 0) + 256.0 * FrameValueByte(f.word, 1)
-                           : static_cast<double>(FrameValueByte(f.word, f.byte));
+double FieldValue(UnitSession& session, const SettingField& f) {
+    const double raw = f.byte < 0 ? FrameValueByte(session, f.word, 0) + 256.0 * FrameValueByte(session, f.word, 1)
+                                  : static_cast<double>(FrameValueByte(session, f.word, f.byte));
     switch (f.conv) {
         case FieldConv::Tenths: return raw / 10.0;
         case FieldConv::Negative: return -raw;
@@ -42,16 +42,16 @@ double GatedBy(int table, int switchId, double x) {
     return (s != nullptr && s->value < 0.5) ? 0.0 : x;
 }
 
-void DecodeMemoryName() {
-    int m = (FrameValueByte(12, 2) == '1' ? 10 : 0) + (FrameValueByte(12, 1) - 48);
+void DecodeMemoryName(UnitSession& session) {
+    int m = (FrameValueByte(session, 12, 2) == '1' ? 10 : 0) + (FrameValueByte(session, 12, 1) - 48);
     if (m < 1 || m > MemoryCount) m = 0;
     for (int i = 0; i < 10; ++i) {
-        const uint8_t c = FrameValueByte(MemoryNameBytes[i].word, MemoryNameBytes[i].byte);
-        MemoryNames[m][i] = static_cast<char>(c == '@' ? ' ' : c);
+        const uint8_t c = FrameValueByte(session, MemoryNameBytes[i].word, MemoryNameBytes[i].byte);
+        session.link.memoryNames[m][i] = static_cast<char>(c == '@' ? ' ' : c);
     }
 }
 
-void DecodeBands() {
+void DecodeBands(UnitSession& session) {
     const ParamDesc* peakHold = FindParam(TableAnalyser, AnalyserPeakHoldId);
     const ParamDesc* instant = FindParam(TableAnalyser, AnalyserInstantHoldId);
     const double holdSeconds = peakHold != nullptr ? peakHold->value : 0.0;
@@ -64,7 +64,7 @@ void DecodeBands() {
     for (int m = 0; m < 10; ++m) {
         for (int i = 0; i < 3; ++i) {
             const int n = 30 - 3 * m - i;
-            int b = FrameValueByte(14 + m, i);
+            int b = FrameValueByte(session, 14 + m, i);
             if (b == 0) b = 255;
             DecodeMeter((b - 255) / 2.0, 2 * n - 2, TableAnalyserDisplay);
             ParamDesc* level = FindParam(TableAnalyserDisplay, 2 * n - 2);
@@ -105,23 +105,23 @@ double QuarterDb(double v) {
     return q > -0.00002 ? -0.00002 : q;
 }
 
-void DecodeSwitch(bool on, int id, int table) {
+void DecodeSwitch(UnitSession& session, bool on, int id, int table) {
     ParamDesc* p = FindParam(table, id);
     if (p == nullptr) return;
     if (p->flags & (SendPending | JustSent)) return;
     const bool differs = (on && p->value < 0.5) || (!on && p->value > 0.5);
     if (!differs) return;
-    if (TransmitCount > 0) {
+    if (session.link.transmitCount > 0) {
         p->flags |= SendPending | Resend;
-        ++TransmitCount;
+        ++session.link.transmitCount;
     } else {
         p->value = on ? 1.0 : 0.0;
         p->flags |= Redraw;
-        UnsavedChanges = 1;
+        session.link.unsavedChanges = 1;
     }
 }
 
-void DecodeSetting(double x, int id, int table) {
+void DecodeSetting(UnitSession& session, double x, int id, int table) {
     ParamDesc* p = FindParam(table, id);
     if (p == nullptr) return;
     if (p->flags & (SendPending | JustSent)) return;
@@ -132,16 +132,16 @@ void DecodeSetting(double x, int id, int table) {
     // value (no Resend: it gets its answers after it).
     if (p->flags & Dragging) {
         p->flags |= SendPending;
-        if (TransmitCount > 0) ++TransmitCount;
+        if (session.link.transmitCount > 0) ++session.link.transmitCount;
         return;
     }
-    if (TransmitCount > 0) {
+    if (session.link.transmitCount > 0) {
         p->flags |= SendPending | Resend;
-        ++TransmitCount;
+        ++session.link.transmitCount;
     } else {
         p->value = x;
         p->flags |= Redraw;
-        UnsavedChanges = 1;
+        session.link.unsavedChanges = 1;
     }
 }
 
@@ -155,65 +155,65 @@ void DecodeMeter(double x, int id, int table) {
     p->flags |= Redraw;
 }
 
-void DecodeDualMonoOrStereo(int table) {
+void DecodeDualMonoOrStereo(UnitSession& session, int table) {
     const int t = table;
-    SwitchWord = FrameWord(WordSwitches);
-    for (const SwitchBit& s : DualMonoSwitches) DecodeSwitch((SwitchWord & s.mask) != 0, s.id, t);
+    session.link.switchWord = FrameWord(session, WordSwitches);
+    for (const SwitchBit& s : DualMonoSwitches) DecodeSwitch(session, (session.link.switchWord & s.mask) != 0, s.id, t);
 
-    DecodeMeter(LevelDb(FrameWord(1)), LevelMeterLeftId, t);
-    DecodeMeter(LevelDb(FrameWord(2)), LevelMeterRightId, t);
-    DecodeMeter(LevelDb(FrameWord(9)), PeakHoldLeftId, t);
-    DecodeMeter(LevelDb(FrameWord(10)), PeakHoldRightId, t);
-    DecodeMeter(LevelDb(FrameWord(9)), LevelPeakLeftId, t);
-    DecodeMeter(LevelDb(FrameWord(10)), LevelPeakRightId, t);
+    DecodeMeter(LevelDb(FrameWord(session, 1)), LevelMeterLeftId, t);
+    DecodeMeter(LevelDb(FrameWord(session, 2)), LevelMeterRightId, t);
+    DecodeMeter(LevelDb(FrameWord(session, 9)), PeakHoldLeftId, t);
+    DecodeMeter(LevelDb(FrameWord(session, 10)), PeakHoldRightId, t);
+    DecodeMeter(LevelDb(FrameWord(session, 9)), LevelPeakLeftId, t);
+    DecodeMeter(LevelDb(FrameWord(session, 10)), LevelPeakRightId, t);
 
     PairRedraw(t, LevelMeterLeftId, LevelPeakLeftId);
     PairRedraw(t, LevelMeterRightId, LevelPeakRightId);
     PairRedraw(t, LevelPeakLeftId, LevelMeterLeftId);
     PairRedraw(t, LevelPeakRightId, LevelMeterRightId);
 
-    DecodeMeter(CorrelationOf(FrameSignedWord(11)), CorrelationId, t);
+    DecodeMeter(CorrelationOf(FrameSignedWord(session, 11)), CorrelationId, t);
 
-    const double expLeft = GatedBy(t, ExpanderOnId, LevelDb(FrameWord(3)));
+    const double expLeft = GatedBy(t, ExpanderOnId, LevelDb(FrameWord(session, 3)));
     DecodeMeter(expLeft, ExpanderMeterLeftId, t);
     DecodeMeter(expLeft, ExpanderDampingLeftId, t);
-    const double expRight = GatedBy(t, ExpanderOnId, LevelDb(FrameWord(4)));
+    const double expRight = GatedBy(t, ExpanderOnId, LevelDb(FrameWord(session, 4)));
     DecodeMeter(expRight, ExpanderMeterRightId, t);
     DecodeMeter(expRight, ExpanderDampingRightId, t);
 
-    const double deessLeft = GatedBy(t, DeEsserOnId, ReductionDb(FrameWord(5)));
+    const double deessLeft = GatedBy(t, DeEsserOnId, ReductionDb(FrameWord(session, 5)));
     DecodeMeter(deessLeft, DeEsserMeterLeftId, t);
     DecodeMeter(deessLeft, DeEsserReductionLeftId, t);
-    const double deessRight = GatedBy(t, DeEsserOnId, ReductionDb(FrameWord(6)));
+    const double deessRight = GatedBy(t, DeEsserOnId, ReductionDb(FrameWord(session, 6)));
     DecodeMeter(deessRight, DeEsserMeterRightId, t);
     DecodeMeter(deessRight, DeEsserReductionRightId, t);
 
-    const double alcLeft = GatedBy(t, AlcOnId, GainDb(FrameWord(7)));
+    const double alcLeft = GatedBy(t, AlcOnId, GainDb(FrameWord(session, 7)));
     DecodeMeter(alcLeft, AlcMeterLeftId, t);
     DecodeMeter(alcLeft, AlcAmplificationLeftId, t);
-    double alcRight = GainDb(FrameWord(8));
-    if (DeviceFunction == FunctionDualMono) alcRight = GatedBy(TableDualMono, AlcOnId, alcRight);
+    double alcRight = GainDb(FrameWord(session, 8));
+    if (session.link.deviceFunction == FunctionDualMono) alcRight = GatedBy(TableDualMono, AlcOnId, alcRight);
     DecodeMeter(alcRight, AlcMeterRightId, TableDualMono);
     DecodeMeter(alcRight, AlcAmplificationRightId, TableDualMono);
 
     for (const SettingField& f : DualMonoSettings)
-        DecodeSetting(FieldValue(f), f.id, f.dualMonoOnly ? TableDualMono : t);
+        DecodeSetting(session, FieldValue(session, f), f.id, f.dualMonoOnly ? TableDualMono : t);
 
-    DecodeMemoryName();
-    CurrentMemory = FrameValueByte(38, 0);
+    DecodeMemoryName(session);
+    session.link.currentMemory = FrameValueByte(session, 38, 0);
 }
 
-void DecodeAnalyser() {
-    SwitchWord = FrameWord(AnaWordSwitches);
+void DecodeAnalyser(UnitSession& session) {
+    session.link.switchWord = FrameWord(session, AnaWordSwitches);
     for (const SwitchBit& s : AnalyserSwitches)
-        DecodeSwitch((SwitchWord & s.mask) != 0, s.id, TableAnalyser);
+        DecodeSwitch(session, (session.link.switchWord & s.mask) != 0, s.id, TableAnalyser);
 
-    DecodeMeter(LevelDb(FrameWord(1)), MeterPeakLeftId, TableAnalyserDisplay);
-    DecodeMeter(LevelDb(FrameWord(2)), MeterPeakRightId, TableAnalyserDisplay);
-    DecodeMeter(LevelDb(FrameWord(3)), MeterOverLeftId, TableAnalyserDisplay);
-    DecodeMeter(LevelDb(FrameWord(4)), MeterOverRightId, TableAnalyserDisplay);
-    DecodeMeter(QuarterDb(FrameWord(24)), MeterRmsLeftId, TableAnalyserDisplay);
-    DecodeMeter(QuarterDb(FrameWord(25)), MeterRmsRightId, TableAnalyserDisplay);
+    DecodeMeter(LevelDb(FrameWord(session, 1)), MeterPeakLeftId, TableAnalyserDisplay);
+    DecodeMeter(LevelDb(FrameWord(session, 2)), MeterPeakRightId, TableAnalyserDisplay);
+    DecodeMeter(LevelDb(FrameWord(session, 3)), MeterOverLeftId, TableAnalyserDisplay);
+    DecodeMeter(LevelDb(FrameWord(session, 4)), MeterOverRightId, TableAnalyserDisplay);
+    DecodeMeter(QuarterDb(FrameWord(session, 24)), MeterRmsLeftId, TableAnalyserDisplay);
+    DecodeMeter(QuarterDb(FrameWord(session, 25)), MeterRmsRightId, TableAnalyserDisplay);
 
     PairRedraw(TableAnalyserDisplay, MeterPeakLeftId, MeterOverLeftId);
     PairRedraw(TableAnalyserDisplay, MeterPeakRightId, MeterOverRightId);
@@ -221,7 +221,7 @@ void DecodeAnalyser() {
     PairRedraw(TableAnalyserDisplay, MeterOverRightId, MeterPeakRightId);
 
     const ParamDesc* freeze = FindParam(TableAnalyser, AnalyserFreezeId);
-    if (freeze == nullptr || freeze->value < 0.5) DecodeBands();
+    if (freeze == nullptr || freeze->value < 0.5) DecodeBands(session);
 
-    for (const SettingField& f : AnalyserSettings) DecodeSetting(FieldValue(f), f.id, TableAnalyser);
+    for (const SettingField& f : AnalyserSettings) DecodeSetting(session, FieldValue(session, f), f.id, TableAnalyser);
 }

@@ -8,15 +8,14 @@
 #include "link/host_encoder.h"
 #include "link/link_seams.h"
 #include "link/link_state.h"
+#include "link/unit_session.h"
 #include "model/param_tables.h"
-
-FrameReceiverState FrameReceiver = {};
 
 namespace {
 
 // Values sent in answers the unit may never have acted on (the link was
 // lost, or the unit rebooted into another function and ignored them) are
-// marked for sending again: the watchdog has cleared TransmitCount, so
+// marked for sending again: the watchdog has cleared the transmit count, so
 // nothing else would send them again, and the unit's old value would be
 // taken over.
 void MarkUnconfirmedForSending() {
@@ -30,16 +29,16 @@ void MarkUnconfirmedForSending() {
     }
 }
 
-void DecodeFrame() {
-    switch (DeviceFunction) {
+void DecodeFrame(UnitSession& session) {
+    switch (session.link.deviceFunction) {
         case FunctionDualMono:
-            DecodeDualMonoOrStereo(TableDualMono);
+            DecodeDualMonoOrStereo(session, TableDualMono);
             break;
         case FunctionStereo:
-            DecodeDualMonoOrStereo(TableStereo);
+            DecodeDualMonoOrStereo(session, TableStereo);
             break;
         case FunctionAnalyser:
-            DecodeAnalyser();
+            DecodeAnalyser(session);
             break;
         default:
             break;
@@ -48,17 +47,17 @@ void DecodeFrame() {
 
 }  // namespace
 
-int ReceiveFromPort() {
+int ReceiveFromPort(UnitSession& session) {
     uint8_t buffer[PortReadChunk];
-    const int got = PortRead(buffer, PortReadChunk);
+    const int got = session.seams.portRead(session.seams.context, buffer, PortReadChunk);
     if (got <= 0) return 0;
     const int n = got > PortReadChunk ? PortReadChunk : got;
-    for (int i = 0; i < n; ++i) ReceiveByte(buffer[i]);
+    for (int i = 0; i < n; ++i) ReceiveByte(session, buffer[i]);
     return n;
 }
 
-void ReceiveByte(uint8_t b) {
-    FrameReceiverState& r = FrameReceiver;
+void ReceiveByte(UnitSession& session, uint8_t b) {
+    FrameReceiverState& r = session.receiver;
     r.syncHistory[3] = r.syncHistory[2];
     r.syncHistory[2] = r.syncHistory[1];
     r.syncHistory[1] = r.syncHistory[0];
@@ -71,7 +70,7 @@ void ReceiveByte(uint8_t b) {
             r.syncHistory[1] == s.bytes[2] && r.syncHistory[0] == s.bytes[3]) {
             r.collectedCount = 0;
             r.frameSum = 0;
-            DeviceFunction = s.function;
+            session.link.deviceFunction = s.function;
             r.expectedCount = s.collect;
             break;
         }
@@ -97,95 +96,101 @@ void ReceiveByte(uint8_t b) {
                               (static_cast<uint32_t>(r.collectedBytes[e]) << 16);
     uint32_t v0 = 0;
     for (const SyncWord& s : SyncWords)
-        if (s.function == DeviceFunction) v0 = s.value;
+        if (s.function == session.link.deviceFunction) v0 = s.value;
     r.frameSum = (r.frameSum + v0) & 0xFFFFFFu;
-    if (r.frameSum == received) HandleDeviceFrame();
+    if (r.frameSum == received) HandleDeviceFrame(session);
 }
 
-void HandleDeviceFrame() {
-    SilenceTicks = 0;
+void HandleDeviceFrame(UnitSession& session) {
+    session.link.silenceTicks = 0;
     // The first frame after a link loss or a change of function: the unit
     // may not have acted on what was sent before, the switch word in hand
     // belongs to an older frame or another function, and the table may hold
     // values that are not this unit's (Stereo frames fill the Dual Mono
     // table's right-channel settings; the unit may have changed meanwhile).
-    const bool fresh = Online == 0 || FrameReceiver.lastFunction != DeviceFunction;
-    FrameReceiver.lastFunction = DeviceFunction;
-    Online = 1;
+    const bool fresh = session.link.online == 0 || session.receiver.lastFunction != session.link.deviceFunction;
+    session.receiver.lastFunction = session.link.deviceFunction;
+    session.link.online = 1;
     if (fresh) {
         MarkUnconfirmedForSending();
-        SwitchWord = FrameWord(DeviceFunction == FunctionAnalyser ? AnaWordSwitches : WordSwitches);
+        session.link.switchWord =
+            FrameWord(session, session.link.deviceFunction == FunctionAnalyser ? AnaWordSwitches : WordSwitches);
     }
 
     // While a store or recall waits in Dual Mono or Stereo, only every third
     // frame is answered, which gives the unit time to act on it.
-    const bool answer = ReplyGate > 1 || (StoreSlot == 0 && RecallSlot == 0) ||
-                        DeviceFunction == FunctionAnalyser;
+    const bool answer = session.link.replyGate > 1 ||
+                        (session.requests.storeSlot == 0 && session.requests.recallSlot == 0) ||
+                        session.link.deviceFunction == FunctionAnalyser;
     if (answer) {
         // Answers to frames that are taken over as they are do not count:
         // nothing is pushed back then, so a change sent meanwhile keeps its
         // answers for being checked and sent again.
-        if (TransmitCount > 0 && TakeOverFrames == 0) --TransmitCount;
-        BuildAndSendReply();
-        ReplyGate = 0;
+        if (session.link.transmitCount > 0 && session.link.takeOverFrames == 0) --session.link.transmitCount;
+        BuildAndSendReply(session);
+        session.link.replyGate = 0;
     } else {
-        ++ReplyGate;
+        ++session.link.replyGate;
     }
 
     // A fresh frame, and the frames after a recall, are taken over as they
     // are: pushing the table's values back would send values the unit never
     // had, or undo the recall. Marked records still wait.
-    if (fresh && TakeOverFrames < 1) TakeOverFrames = 1;
-    if (TakeOverFrames > 0) {
-        --TakeOverFrames;
-        const int32_t hold = TransmitCount;
-        TransmitCount = 0;
-        DecodeFrame();
-        TransmitCount = hold;
+    if (fresh && session.link.takeOverFrames < 1) session.link.takeOverFrames = 1;
+    if (session.link.takeOverFrames > 0) {
+        --session.link.takeOverFrames;
+        const int32_t hold = session.link.transmitCount;
+        session.link.transmitCount = 0;
+        DecodeFrame(session);
+        session.link.transmitCount = hold;
     } else {
-        DecodeFrame();
+        DecodeFrame(session);
     }
 
-    RequestFunctionRedraw();
-    UpdateWindowTitle();
+    RequestFunctionRedraw(session);
+    session.seams.updateTitle(session.seams.context);
 }
 
-void RequestFunctionRedraw() {
-    switch (DeviceFunction) {
+void RequestFunctionRedraw(UnitSession& session) {
+    switch (session.link.deviceFunction) {
         case FunctionDualMono:
-            RequestPanelRedraw(PanelTarget::MainWindow, DualMonoTable, DualMonoCount, 0);
+            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::MainWindow, DualMonoTable,
+                                             DualMonoCount, 0);
             break;
         case FunctionStereo:
-            RequestPanelRedraw(PanelTarget::MainWindow, StereoTable, StereoCount, 0);
+            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::MainWindow, StereoTable, StereoCount,
+                                             0);
             break;
         case FunctionAnalyser:
-            RequestPanelRedraw(PanelTarget::AnalyserSettingsWindow, AnalyserTable, AnalyserCount, 2);
-            RequestPanelRedraw(PanelTarget::MainWindow, AnalyserDisplayTable, AnalyserDisplayCount, 3);
+            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::AnalyserSettingsWindow, AnalyserTable,
+                                             AnalyserCount, 2);
+            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::MainWindow, AnalyserDisplayTable,
+                                             AnalyserDisplayCount, 3);
             break;
         default:
             break;
     }
 }
 
-uint8_t FrameByte(int offset) {
+uint8_t FrameByte(const UnitSession& session, int offset) {
     if (offset >= 3) {
         const int k = offset - 2;
-        return k <= MaxCollected ? FrameReceiver.collectedBytes[k] : 0;
+        return k <= MaxCollected ? session.receiver.collectedBytes[k] : 0;
     }
     if (offset < 0) return 0;
     for (const SyncWord& s : SyncWords)
-        if (s.function == DeviceFunction) return s.bytes[offset];
+        if (s.function == session.link.deviceFunction) return s.bytes[offset];
     return 0;
 }
 
-uint8_t FrameValueByte(int w, int i) { return FrameByte(4 * w + i); }
+uint8_t FrameValueByte(const UnitSession& session, int w, int i) { return FrameByte(session, 4 * w + i); }
 
-uint32_t FrameWord(int w) {
-    return FrameValueByte(w, 0) | (FrameValueByte(w, 1) << 8) |
-           (static_cast<uint32_t>(FrameValueByte(w, 2)) << 16);
+uint32_t FrameWord(const UnitSession& session, int w) {
+    return FrameValueByte(session, w, 0) | (FrameValueByte(session, w, 1) << 8) |
+           (static_cast<uint32_t>(FrameValueByte(session, w, 2)) << 16);
 }
 
-int32_t FrameSignedWord(int w) {
-    const uint32_t v = FrameWord(w);
+int32_t FrameSignedWord(const UnitSession& session, int w) {
+    const uint32_t v = FrameWord(session, w);
     return v >= 0x800000u ? static_cast<int32_t>(v) - 0x1000000 : static_cast<int32_t>(v);
 }

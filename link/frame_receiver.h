@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct UnitSession;
+
 inline constexpr int MaxCollected = 160;
 inline constexpr int DualMonoFrameBytes = 160;  // 40 words
 inline constexpr int AnalyserFrameBytes = 108;  // 27 words
@@ -23,7 +25,7 @@ inline constexpr SyncWord SyncWords[3] = {
     {{'7', '6', '4', '6'}, 3, 104, 0x343637},
 };
 
-// Receiver state, process-wide, on the main window's thread.
+// Receiver state, one per session.
 struct FrameReceiverState {
     uint8_t syncHistory[4];  // newest first
     int32_t collectedCount;
@@ -32,27 +34,26 @@ struct FrameReceiverState {
     uint32_t frameSum;
     int32_t lastFunction;  // function of the last valid frame; 0 before the first
 };
-extern FrameReceiverState FrameReceiver;
 
 // Reads what the port has (at most 1024 bytes) and feeds it to ReceiveByte.
 // Returns the number of bytes read and fed, 0 when the port had none.
-int ReceiveFromPort();
-void ReceiveByte(uint8_t b);
+int ReceiveFromPort(UnitSession& session);
+void ReceiveByte(UnitSession& session, uint8_t b);
 // The per-frame sequence: link alive, answer, decode, redraw, title. The
 // first valid frame after a link loss or a change of function is handled as
 // a fresh start: values sent but not confirmed are marked for sending again,
 // the answer takes its switch word from this frame, and the frame's settings
 // are taken over as they are (marked records keep their protection), as are
-// those of the frames after a recall (TakeOverFrames).
-void HandleDeviceFrame();
+// those of the frames after a recall (takeOverFrames).
+void HandleDeviceFrame(UnitSession& session);
 
 // Draws the marked records of the current function's panels (the main
 // window and, in the Analyser, its settings window).
-void RequestFunctionRedraw();
+void RequestFunctionRedraw(UnitSession& session);
 
 // The current frame, for the decoders: byte at frame offset `offset` (0 is
 // the first sync byte), V(w), B(w, i) and S(w).
-uint8_t FrameByte(int offset);
-uint32_t FrameWord(int w);
-uint8_t FrameValueByte(int w, int i);
-int32_t FrameSignedWord(int w);
+uint8_t FrameByte(const UnitSession& session, int offset);
+uint32_t FrameWord(const UnitSession& session, int w);
+uint8_t FrameValueByte(const UnitSession& session, int w, int i);
+int32_t FrameSignedWord(const UnitSession& session, int w);

@@ -7,11 +7,9 @@
 #include "link/frame_layout.h"
 #include "link/link_seams.h"
 #include "link/link_state.h"
+#include "link/unit_session.h"
 #include "link/user_change.h"
 #include "model/param_tables.h"
-
-HostFrame Reply = {};
-int32_t CommandQueued = 0;
 
 namespace {
 
@@ -95,74 +93,74 @@ int64_t RoundSafe(double v) {
     return TruncSafe(std::round(v));
 }
 
-void SetCommand(int command) {
-    Reply.bytes[3] = static_cast<uint8_t>(command);
-    CommandQueued = 1;
-    EndMarkDue = 1;
+void SetCommand(UnitSession& session, int command) {
+    session.reply.frame.bytes[3] = static_cast<uint8_t>(command);
+    session.reply.commandQueued = 1;
+    session.requests.endMarkDue = 1;
 }
 
-void EncodeRecord(const ParamDesc& record, int function) {
+void EncodeRecord(UnitSession& session, const ParamDesc& record, int function) {
     const ParamCommand* c = FindParamCommand(function, record.id);
     if (c == nullptr) return;  // command 255 with zero value bytes
     if (c->encoding == E::Switch) {
-        EncodeSwitch(record, c->switchMask);
+        EncodeSwitch(session, record, c->switchMask);
         return;
     }
-    Reply.bytes[3] = static_cast<uint8_t>(c->command);
-    EncodeValueBytes(c->encoding, record.value, &Reply.bytes[4]);
+    session.reply.frame.bytes[3] = static_cast<uint8_t>(c->command);
+    EncodeValueBytes(c->encoding, record.value, &session.reply.frame.bytes[4]);
 }
 
-bool ServeRequests(const DeviceRequestCommands& cmds) {
-    if (StoreSlot != 0 && cmds.store != 0) {
-        if (StoreNameChunksLeft > 0) {
+bool ServeRequests(UnitSession& session, const DeviceRequestCommands& cmds) {
+    if (session.requests.storeSlot != 0 && cmds.store != 0) {
+        if (session.requests.storeNameChunksLeft > 0) {
             // The store dialog sets 4 chunks; a larger count must not reach
             // past the 12-character name.
-            int k = --StoreNameChunksLeft;
+            int k = --session.requests.storeNameChunksLeft;
             if (k > 3) k = 3;
             const int first = 3 * k;
-            SetCommand(CmdStoreNameChunk0 + first);
-            Reply.bytes[4] = static_cast<uint8_t>(StoreName[first]);
-            Reply.bytes[5] = static_cast<uint8_t>(StoreName[first + 1]);
-            Reply.bytes[6] = static_cast<uint8_t>(StoreName[first + 2]);
+            SetCommand(session, CmdStoreNameChunk0 + first);
+            session.reply.frame.bytes[4] = static_cast<uint8_t>(session.requests.storeName[first]);
+            session.reply.frame.bytes[5] = static_cast<uint8_t>(session.requests.storeName[first + 1]);
+            session.reply.frame.bytes[6] = static_cast<uint8_t>(session.requests.storeName[first + 2]);
         } else {
-            SetCommand(cmds.store);
-            Reply.bytes[4] = static_cast<uint8_t>(StoreSlot);
-            StoreSlot = 0;
+            SetCommand(session, cmds.store);
+            session.reply.frame.bytes[4] = static_cast<uint8_t>(session.requests.storeSlot);
+            session.requests.storeSlot = 0;
         }
     }
-    if (RecallSlot != 0 && cmds.recall != 0 && !CommandQueued) {
-        SetCommand(cmds.recall);
-        Reply.bytes[4] = static_cast<uint8_t>(RecallSlot);
-        RecallSlot = 0;
+    if (session.requests.recallSlot != 0 && cmds.recall != 0 && !session.reply.commandQueued) {
+        SetCommand(session, cmds.recall);
+        session.reply.frame.bytes[4] = static_cast<uint8_t>(session.requests.recallSlot);
+        session.requests.recallSlot = 0;
         // The unit now runs the recalled setup: its reports are to be taken
         // over, not pushed back as differing settings while the count of a
         // recent change, or one made right after, still runs. The unit shows
         // the recalled setup in the frame after next, or later when frames
         // were read late. Values still marked follow the recall.
-        TransmitCount = 0;
-        TakeOverFrames = RecallSettleFrames;
+        session.link.transmitCount = 0;
+        session.link.takeOverFrames = RecallSettleFrames;
         // Values sent before the recall are superseded by it.
-        ParamDesc* table = TableByNumber(DeviceFunction);
-        for (int i = 0; i < TableRecordCount(DeviceFunction); ++i) table[i].flags &= ~JustSent;
+        ParamDesc* table = TableByNumber(session.link.deviceFunction);
+        for (int i = 0; i < TableRecordCount(session.link.deviceFunction); ++i) table[i].flags &= ~JustSent;
     }
-    if (BootRequest != 0 && !CommandQueued) {
-        SetCommand(cmds.boot);
-        Reply.bytes[4] = static_cast<uint8_t>(BootRequest - 1);
-        BootRequest = 0;
+    if (session.requests.bootRequest != 0 && !session.reply.commandQueued) {
+        SetCommand(session, cmds.boot);
+        session.reply.frame.bytes[4] = static_cast<uint8_t>(session.requests.bootRequest - 1);
+        session.requests.bootRequest = 0;
     }
-    return CommandQueued != 0;
+    return session.reply.commandQueued != 0;
 }
 
 // Sends the first marked record and clears JustSent on the records the walk
 // passes. The record is encoded before those lose JustSent, so that a switch
 // command still knows which switches went out in the answers before.
-void SendFirstPending(ParamDesc* table, int count, int function) {
+void SendFirstPending(UnitSession& session, ParamDesc* table, int count, int function) {
     int first = 0;
     while (first < count && !(table[first].flags & SendPending)) ++first;
     if (first < count) {
-        CommandQueued = 1;
-        EndMarkDue = 1;
-        EncodeRecord(table[first], function);
+        session.reply.commandQueued = 1;
+        session.requests.endMarkDue = 1;
+        EncodeRecord(session, table[first], function);
     }
     for (int i = 0; i < first && i < count; ++i) table[i].flags &= ~JustSent;
     if (first == count) return;
@@ -175,18 +173,18 @@ void SendFirstPending(ParamDesc* table, int count, int function) {
     // replace it; a lost frame must be sent again. Values sent again after a
     // differing report (Resend) keep the count as it is, so that a value the
     // unit does not take is given up once the count has run out.
-    if (!(r.flags & Resend) && TransmitCount < SendHoldFrames) TransmitCount = SendHoldFrames;
+    if (!(r.flags & Resend) && session.link.transmitCount < SendHoldFrames) session.link.transmitCount = SendHoldFrames;
     r.flags &= ~(SendPending | Resend);
     r.flags |= JustSent;
 }
 
 // On exactly as the panel draws it, so that a value of 0.5 (a hand-edited
 // file) is off on the panel and at the unit alike.
-void SetSwitchBits(double value, uint32_t mask) {
+void SetSwitchBits(UnitSession& session, double value, uint32_t mask) {
     if (IsOn(value))
-        SwitchWord |= mask;
+        session.link.switchWord |= mask;
     else
-        SwitchWord &= ~mask;
+        session.link.switchWord &= ~mask;
 }
 
 }  // namespace
@@ -240,56 +238,56 @@ void EncodeValueBytes(Encoding encoding, double v, uint8_t out[3]) {
     }
 }
 
-void EncodeSwitch(const ParamDesc& record, uint32_t mask) {
+void EncodeSwitch(UnitSession& session, const ParamDesc& record, uint32_t mask) {
     // The other switches go out as the unit last reported them, except those
     // the program is sending itself (marked, or sent and not yet confirmed):
     // the unit's next frame is already on the wire when an answer arrives, so
     // its last switch word may predate the switch command of the answer
     // before, and sending that word back would switch it back again.
-    const int function = DeviceFunction;
+    const int function = session.link.deviceFunction;
     const SwitchBit* bits = function == FunctionAnalyser ? AnalyserSwitches : DualMonoSwitches;
     const size_t n = function == FunctionAnalyser ? sizeof AnalyserSwitches / sizeof AnalyserSwitches[0]
                                                   : sizeof DualMonoSwitches / sizeof DualMonoSwitches[0];
     for (size_t k = 0; k < n; ++k) {
         const ParamDesc* p = FindParam(function, bits[k].id);
         if (p == nullptr || !(p->flags & (SendPending | JustSent))) continue;
-        const bool reportedOn = (SwitchWord & bits[k].mask) != 0;
-        if (reportedOn != IsOn(p->value)) SetSwitchBits(p->value, bits[k].mask);
+        const bool reportedOn = (session.link.switchWord & bits[k].mask) != 0;
+        if (reportedOn != IsOn(p->value)) SetSwitchBits(session, p->value, bits[k].mask);
     }
-    SetSwitchBits(record.value, mask);
-    SwitchWord &= 0xFFFFFFu;
-    Reply.bytes[3] = CmdSwitches;
-    Reply.bytes[4] = static_cast<uint8_t>(SwitchWord & 0xFF);
-    Reply.bytes[5] = static_cast<uint8_t>((SwitchWord >> 8) & 0xFF);
-    Reply.bytes[6] = static_cast<uint8_t>((SwitchWord >> 16) & 0xFF);
+    SetSwitchBits(session, record.value, mask);
+    session.link.switchWord &= 0xFFFFFFu;
+    session.reply.frame.bytes[3] = CmdSwitches;
+    session.reply.frame.bytes[4] = static_cast<uint8_t>(session.link.switchWord & 0xFF);
+    session.reply.frame.bytes[5] = static_cast<uint8_t>((session.link.switchWord >> 8) & 0xFF);
+    session.reply.frame.bytes[6] = static_cast<uint8_t>((session.link.switchWord >> 16) & 0xFF);
 }
 
-void BuildAndSendReply() {
-    CommandQueued = 0;
-    Reply = {{'Q', 'E', 'N', CmdNone, 0, 0, 0, 0}};
+void BuildAndSendReply(UnitSession& session) {
+    session.reply.commandQueued = 0;
+    session.reply.frame = {{'Q', 'E', 'N', CmdNone, 0, 0, 0, 0}};
 
     // Store and recall exist only in Dual Mono and Stereo (the Analyser has
     // no command for them); a request waits there untouched. While the unit
     // settles after a recall, marked values wait: its frames do not show the
     // recalled setup yet, and a switch command built on their switch word
     // would switch recalled switches back.
-    const int function = DeviceFunction;
+    const int function = session.link.deviceFunction;
     if (function >= FunctionDualMono && function <= FunctionAnalyser &&
-        !ServeRequests(RequestCommandsFor(function)) && TakeOverFrames == 0)
-        SendFirstPending(TableByNumber(function), TableRecordCount(function), function);
+        !ServeRequests(session, RequestCommandsFor(function)) && session.link.takeOverFrames == 0)
+        SendFirstPending(session, TableByNumber(function), TableRecordCount(function), function);
 
-    if (CommandQueued) {
-        Reply.bytes[7] = HostChecksum(Reply.bytes);
-        PortWrite(Reply.bytes, HostFrameSize);
-    } else if (EndMarkDue) {
-        Reply.bytes[3] = CmdEndOfChanges;
-        Reply.bytes[7] = HostChecksum(Reply.bytes);
-        PortWrite(Reply.bytes, HostFrameSize);
-        EndMarkDue = 0;
+    if (session.reply.commandQueued) {
+        session.reply.frame.bytes[7] = HostChecksum(session.reply.frame.bytes);
+        session.seams.portWrite(session.seams.context, session.reply.frame.bytes, HostFrameSize);
+    } else if (session.requests.endMarkDue) {
+        session.reply.frame.bytes[3] = CmdEndOfChanges;
+        session.reply.frame.bytes[7] = HostChecksum(session.reply.frame.bytes);
+        session.seams.portWrite(session.seams.context, session.reply.frame.bytes, HostFrameSize);
+        session.requests.endMarkDue = 0;
     }
 }
 
-void RequestParamChange(double value, int id, int table) {
+void RequestParamChange(UnitSession& session, double value, int id, int table) {
     ParamDesc* p = FindParam(table, id);
-    if (p != nullptr) ApplyUserChange(*p, value, RaiseHoldByOne, SetupEffect::KeepState);
+    if (p != nullptr) ApplyUserChange(session, *p, value, RaiseHoldByOne, SetupEffect::KeepState);
 }

@@ -6,11 +6,12 @@
 #include <cstdint>
 
 struct ParamDesc;
+struct UnitSession;
 
 inline constexpr int HostFrameSize = 8;
 // Frames taken over as they are after a recall goes out.
 inline constexpr int RecallSettleFrames = 5;
-// TransmitCount is at least this after a changed value goes out the first
+// The transmit count is at least this after a changed value goes out the first
 // time (the hold of a change on the panel).
 inline constexpr int SendHoldFrames = 5;
 
@@ -26,7 +27,7 @@ enum HostCommand : uint8_t {
 };
 
 // Command numbers of the device requests per function (0 where the function
-// has none). Index: DeviceFunction 1 to 3.
+// has none). Index: device function 1 to 3.
 struct DeviceRequestCommands {
     int store, recall, boot;
 };
@@ -50,16 +51,18 @@ const ParamCommand* FindParamCommand(int function, int id);
 uint8_t HostChecksum(const uint8_t* frame);
 
 // The frame being built for the current answer.
-extern HostFrame Reply;
-extern int32_t CommandQueued;
+struct ReplyState {
+    HostFrame frame;
+    int32_t commandQueued;
+};
 
-void BuildAndSendReply();
-// Sets or clears the record's bits in SwitchWord and fills the frame with
-// the word. Switches of the current function that are marked or sent but not
+void BuildAndSendReply(UnitSession& session);
+// Sets or clears the record's bits in the session's switch word and fills
+// the answer with the word. Switches of the current function that are marked or sent but not
 // yet confirmed go out with the program's value; the others as the unit last
 // reported them.
-void EncodeSwitch(const ParamDesc& record, uint32_t mask);
-void RequestParamChange(double value, int id, int table);
+void EncodeSwitch(UnitSession& session, const ParamDesc& record, uint32_t mask);
+void RequestParamChange(UnitSession& session, double value, int id, int table);
 
 // The value bytes of an encoding (switches excluded). Tenths round to the
 // nearest integer; byte and signed 24 truncate toward zero.

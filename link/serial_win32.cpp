@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "link/frame_receiver.h"
-#include "link/link_seams.h"
 #include "link/link_state.h"
 #include "link/serial_line_win32.h"
 #include "resources/resource_ids.h"
@@ -308,10 +307,10 @@ void EndRetiringSessions() {
 
 // The connection could not be completed: its port is closed again and the
 // link is offline.
-PortResult AbandonCurrent(PortError error, DWORD systemError) {
+PortResult AbandonCurrent(LinkState& link, PortError error, DWORD systemError) {
     if (Link.current != nullptr) ReleaseSession(*Link.current);
     Link.current = nullptr;
-    Online = 0;
+    link.online = 0;
     return Failed(error, systemError);
 }
 
@@ -355,7 +354,7 @@ DWORD WINAPI BackgroundOpenThread(LPVOID parameter) {
 }
 
 PortResult ConfigurePort(PortSession* s, HANDLE h);
-PortResult StartSession(HWND window);
+PortResult StartPortSession(LinkState& link, HWND window);
 
 }  // namespace
 
@@ -373,7 +372,7 @@ bool StartBackgroundOpen(HWND window, const char* portName, uint32_t attempt) {
     return true;
 }
 
-PortResult ConnectOpened(HWND window, HANDLE port) {
+PortResult ConnectOpened(LinkState& link, HWND window, HANDLE port) {
     if (Link.current != nullptr) Disconnect();
     EndRetiringSessions();
     Link.linkEnabled = 1;
@@ -384,7 +383,7 @@ PortResult ConnectOpened(HWND window, HANDLE port) {
     }
     const PortResult configured = ConfigurePort(s, port);
     if (!configured.Ok()) return configured;
-    return StartSession(window);
+    return StartPortSession(link, window);
 }
 
 PortResult OpenPort(const char* portName) {
@@ -427,9 +426,9 @@ PortResult ConfigurePort(PortSession* s, HANDLE h) {
 }
 
 // Starts the event thread for the port just opened.
-PortResult StartSession(HWND window) {
-    SilenceTicks = 0;
-    TransmitCount = 0;
+PortResult StartPortSession(LinkState& link, HWND window) {
+    link.silenceTicks = 0;
+    link.transmitCount = 0;
     Sleep(ConnectSettleMs);
     PortSession& s = *Link.current;
     ClearPortErrors(s.port.Get());
@@ -437,25 +436,25 @@ PortResult StartSession(HWND window) {
 
     s.window = window;
     if (!EnsureEvent(s.stopEvent) || !EnsureEvent(Link.readEvent) || !EnsureEvent(Link.writeEvent))
-        return AbandonCurrent(PortError::ThreadFailed, GetLastError());
+        return AbandonCurrent(link, PortError::ThreadFailed, GetLastError());
     ResetEvent(s.stopEvent.Get());
     s.run.store(1);
     DWORD threadId = 0;
     s.thread.Reset(CreateThread(nullptr, 0, PortEventThread, &s, 0, &threadId));
-    if (!s.thread.Valid()) return AbandonCurrent(PortError::ThreadFailed, GetLastError());
+    if (!s.thread.Valid()) return AbandonCurrent(link, PortError::ThreadFailed, GetLastError());
     NameEventThread(s.thread.Get());
-    SilenceTicks = 0;
+    link.silenceTicks = 0;
     return {};
 }
 
 }  // namespace
 
-PortResult Connect(HWND window, const char* portName) {
+PortResult Connect(LinkState& link, HWND window, const char* portName) {
     if (Link.current != nullptr) Disconnect();
     EndRetiringSessions();
     const PortResult opened = OpenPort(portName);
     if (!opened.Ok()) return opened;
-    return StartSession(window);
+    return StartPortSession(link, window);
 }
 
 bool CurrentPortWatchEnded(DWORD limitMs) {

@@ -1,8 +1,9 @@
 // The serial link to the unit on Win32: one COM port, opened exclusively at
 // 38400 baud 8N1 without flow control, overlapped I/O, and the
 // PortEventThread that waits for received characters and tells the main
-// window with WM_COMMNOTIFY. All reads and writes (PortRead, PortWrite of
-// link_seams.h) happen on the main window's thread, as do the calls below.
+// window with WM_COMMNOTIFY. All reads and writes (PortRead, PortWrite, the
+// program's link seams) happen on the main window's thread, as do the calls
+// below.
 // The link tells the user nothing: each call returns what failed, with the
 // system's error code, and the program decides what to show.
 #pragma once
@@ -12,6 +13,8 @@
 #include <cstdint>
 
 #include "link/port_result.h"
+
+struct LinkState;
 
 // Bounds of the waits on the main window's thread. An answer of 8 bytes
 // leaves the port in about 2 ms; a port whose output queue does not drain
@@ -26,7 +29,7 @@ inline constexpr DWORD ThreadStopLimitMs = 800;
 // notifies `window`. A thread that cannot watch the port posts
 // MSG_PORT_FAILURE to `window` (wParam the PortError, lParam the system's
 // code) instead.
-PortResult Connect(HWND window, const char* portName);
+PortResult Connect(LinkState& link, HWND window, const char* portName);
 
 // Stops the event thread and closes the port. Does nothing while the link
 // is not enabled. A thread that has not ended within ThreadStopLimitMs keeps
@@ -48,7 +51,7 @@ bool StartBackgroundOpen(HWND window, const char* portName, uint32_t attempt);
 // Connect with a port a background open has opened: configures it and
 // starts the event thread as Connect does. The handle is the link's from
 // here on, also when this fails.
-PortResult ConnectOpened(HWND window, HANDLE port);
+PortResult ConnectOpened(LinkState& link, HWND window, HANDLE port);
 
 // True when the current port's event thread has ended within `limitMs`: a
 // Lost report is about this port, not an earlier one.
@@ -56,6 +59,14 @@ bool CurrentPortWatchEnded(DWORD limitMs);
 
 // Set from the first OpenPort until Disconnect.
 bool LinkIsEnabled();
+
+// Reads what the port has waiting, at most `capacity` bytes, without
+// waiting. Returns the number of bytes read (0 when none or on failure).
+int PortRead(uint8_t* buffer, int capacity);
+
+// Writes `count` bytes and returns when they have left the port (or the
+// write failed, which the link does not notice).
+void PortWrite(const uint8_t* bytes, int count);
 
 // Closes the ports of event threads that outlived their Disconnect and have
 // ended since, so that the port is free again for this program and others.

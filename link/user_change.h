@@ -7,7 +7,9 @@
 
 #include "model/param_tables.h"
 
-// How the change holds TransmitCount, the answers during which the unit's
+struct UnitSession;
+
+// How the change holds the transmit count, the answers during which the unit's
 // differing reports are sent back instead of taken over.
 struct ChangeHold {
     enum class Rule { SetTo, RaiseByOne };
@@ -28,10 +30,10 @@ enum class SetupEffect {
 // Clamps `value` to the record's limits; when that differs from the record's
 // value, stores it and marks it for sending and redrawing as a new value (a
 // retry the decoder marked becomes a change: it gets its answers when it goes
-// out), then holds TransmitCount and marks the setup as asked. Returns true
+// out), then holds the transmit count and marks the setup as asked. Returns true
 // when the value changed; otherwise nothing is touched.
-bool ApplyUserChange(ParamDesc& record, double value, ChangeHold hold, SetupEffect setup);
+bool ApplyUserChange(UnitSession& session, ParamDesc& record, double value, ChangeHold hold, SetupEffect setup);
 
 // A value entered in a dialog (and by tests and tools that act like one):
 // held for `holdFrames` answers, the setup unsaved.
-bool CommitUserValue(ParamDesc& record, double newValue, int holdFrames);
+bool CommitUserValue(UnitSession& session, ParamDesc& record, double newValue, int holdFrames);

@@ -11,7 +11,7 @@ AnalyserSettingsAction AnalyserSettingsCommand(int deviceFunction, bool windowOp
     return deviceFunction == FunctionAnalyser ? AnalyserSettingsAction::Create : AnalyserSettingsAction::Nothing;
 }
 
-void AnalyserSettingsClosed(ScreenPoint& kept, int32_t left, int32_t top) {
+void AnalyserSettingsClosed(UnitSession& session, ScreenPoint& kept, int32_t left, int32_t top) {
     kept = {left, top};
-    DecodeSetting(0.0, AnalyserFreezeId, TableAnalyser);
+    DecodeSetting(session, 0.0, AnalyserFreezeId, TableAnalyser);
 }

@@ -9,6 +9,8 @@
 
 #include "model/screen_geometry.h"
 
+struct UnitSession;
+
 inline constexpr char AnalyserSettingsClassName[] = "ANASetClass";
 inline constexpr char AnalyserSettingsTitle[] = "QIV-72 Audio Analyser Settings";
 // The client area: the analyser settings panel bitmap.
@@ -31,4 +33,4 @@ AnalyserSettingsAction AnalyserSettingsCommand(int deviceFunction, bool windowOp
 // opens; the settings file keeps it), and "Analyser Freeze" gets 0 by the rule for a
 // setting the unit reports, so that it is switched off unless a change of it
 // is on its way (then it is sent again while the transmission count runs).
-void AnalyserSettingsClosed(ScreenPoint& kept, int32_t left, int32_t top);
+void AnalyserSettingsClosed(UnitSession& session, ScreenPoint& kept, int32_t left, int32_t top);

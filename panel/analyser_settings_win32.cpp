@@ -3,21 +3,22 @@
 #include "panel/analyser_settings_win32.h"
 
 #include "link/link_state.h"
+#include "link/unit_session.h"
 #include "model/param_tables.h"
 #include "panel/analyser_settings.h"
+#include "panel/panel_shell_win32.h"
 #include "panel/panel_win32.h"
 #include "panel/panel_zoom_win32.h"
-
-HWND AnalyserSettingsWindow = nullptr;
+#include "panel/window_fit_win32.h"
 
 namespace {
 
 constexpr DWORD SettingsStyle = WS_DLGFRAME | WS_SYSMENU;
 constexpr DWORD SettingsExStyle = WS_EX_TOOLWINDOW;
 
-// Where the window keeps its position, handed over at its creation.
-ScreenPoint* KeptPositionOf(HWND window) {
-    return reinterpret_cast<ScreenPoint*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+// The program's state of the window, handed over at its creation.
+AnalyserSettingsWindowState* StateOf(HWND window) {
+    return reinterpret_cast<AnalyserSettingsWindowState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
 void OnNcCreate(HWND window, LPARAM lParam) {
@@ -30,10 +31,10 @@ void OnNcCreate(HWND window, LPARAM lParam) {
 void OnDestroy(HWND window) {
     RECT r = {};
     GetWindowRect(window, &r);
-    if (AnalyserSettingsWindow == window) AnalyserSettingsWindow = nullptr;
-    ScreenPoint* kept = KeptPositionOf(window);
-    ScreenPoint unused = {};
-    AnalyserSettingsClosed(kept != nullptr ? *kept : unused, r.left, r.top);
+    AnalyserSettingsWindowState* state = StateOf(window);
+    if (state == nullptr) return;
+    if (state->window == window) state->window = nullptr;
+    AnalyserSettingsClosed(*state->shell->session, *state->position, r.left, r.top);
 }
 
 // Moved to a monitor of another DPI: where Windows suggests, at the zoom
@@ -52,22 +53,25 @@ LRESULT CALLBACK AnalyserSettingsProc(HWND window, UINT msg, WPARAM wParam, LPAR
     if (msg == WM_NCCREATE) OnNcCreate(window, lParam);
     if (msg == WM_DESTROY) OnDestroy(window);
     if (msg == WM_DPICHANGED) return OnDpiChanged(window, lParam);
-    const LRESULT handled =
-        PanelDispatch(window, AnalyserTable, AnalyserCount, PanelAnalyserSettings, msg, wParam, lParam);
-    if (handled != -1) return handled;
+    const AnalyserSettingsWindowState* state = StateOf(window);
+    if (state != nullptr) {
+        const LRESULT handled = PanelDispatch(*state->shell, window, AnalyserTable, AnalyserCount,
+                                              PanelAnalyserSettings, msg, wParam, lParam);
+        if (handled != -1) return handled;
+    }
     return DefWindowProcA(window, msg, wParam, lParam);
 }
 
 // Created at the owner's zoom; its first paint fits it to its own.
-HWND CreateSettingsWindow(HWND owner, ScreenPoint& position) {
+HWND CreateSettingsWindow(HWND owner, AnalyserSettingsWindowState& state) {
     const int halves = WindowZoomHalves(owner);
     RECT r = {0, 0, ScaleToScreen(AnalyserSettingsClientWidth, halves),
               ScaleToScreen(AnalyserSettingsCreateHeight, halves)};
     AdjustWindowRectForDpi(&r, SettingsStyle, true, SettingsExStyle, WindowDpi(owner));
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE));
     return CreateWindowExA(SettingsExStyle, AnalyserSettingsClassName, AnalyserSettingsTitle, SettingsStyle,
-                           position.left, position.top, r.right - r.left, r.bottom - r.top, owner, nullptr, instance,
-                           &position);
+                           state.position->left, state.position->top, r.right - r.left, r.bottom - r.top, owner,
+                           nullptr, instance, &state);
 }
 
 }  // namespace
@@ -84,32 +88,32 @@ bool RegisterAnalyserSettingsClass(HINSTANCE instance) {
     return RegisterClassA(&wc) != 0;
 }
 
-void ShowAnalyserSettingsWindow(HWND owner, ScreenPoint& position) {
-    switch (AnalyserSettingsCommand(DeviceFunction, AnalyserSettingsWindow != nullptr)) {
+void ShowAnalyserSettingsWindow(HWND owner, AnalyserSettingsWindowState& state) {
+    switch (AnalyserSettingsCommand(state.shell->session->link.deviceFunction, state.window != nullptr)) {
         case AnalyserSettingsAction::Nothing: return;
         case AnalyserSettingsAction::Create:
-            AnalyserSettingsWindow = CreateSettingsWindow(owner, position);
-            if (AnalyserSettingsWindow == nullptr) return;
+            state.window = CreateSettingsWindow(owner, state);
+            if (state.window == nullptr) return;
             break;
         case AnalyserSettingsAction::Raise:
             // It may lie behind other windows.
-            BringWindowToTop(AnalyserSettingsWindow);
+            BringWindowToTop(state.window);
             break;
     }
     // Painting may run the mode refresh, which closes the window when the
     // function has just left the Analyser.
-    HWND window = AnalyserSettingsWindow;
+    HWND window = state.window;
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
     if (IsWindow(window)) FitWindowToPanel(window, AnalyserSettingsClientWidth, AnalyserSettingsClientHeight, true);
 }
 
-void RefitAnalyserSettingsWindow() {
-    if (AnalyserSettingsWindow == nullptr) return;
-    FitWindowToPanel(AnalyserSettingsWindow, AnalyserSettingsClientWidth, AnalyserSettingsClientHeight, true);
-    InvalidateRect(AnalyserSettingsWindow, nullptr, FALSE);
+void RefitAnalyserSettingsWindow(const AnalyserSettingsWindowState& state) {
+    if (state.window == nullptr) return;
+    FitWindowToPanel(state.window, AnalyserSettingsClientWidth, AnalyserSettingsClientHeight, true);
+    InvalidateRect(state.window, nullptr, FALSE);
 }
 
-void DestroyAnalyserSettingsWindow() {
-    if (AnalyserSettingsWindow != nullptr) DestroyWindow(AnalyserSettingsWindow);
+void DestroyAnalyserSettingsWindow(const AnalyserSettingsWindowState& state) {
+    if (state.window != nullptr) DestroyWindow(state.window);
 }

@@ -9,9 +9,15 @@
 
 #include "model/screen_geometry.h"
 
-// The open analyser settings window, null when there is none (written by
-// the window's creation and destruction, user-interface thread only).
-extern HWND AnalyserSettingsWindow;
+struct PanelShell;
+
+// The program's analyser settings window, kept by the program: it must
+// outlive every window it opens.
+struct AnalyserSettingsWindowState {
+    const PanelShell* shell;  // the panels' shell; the window edits its session
+    ScreenPoint* position;    // where a new window opens and an ending one leaves its position
+    HWND window;              // the open window, null when there is none
+};
 
 // Registers the window class; a failure is not reported (the command then
 // opens nothing).
@@ -19,14 +25,13 @@ bool RegisterAnalyserSettingsClass(HINSTANCE instance);
 
 // The "Analyser Settings" command (F2): creates the window when the unit
 // runs the Analyser and there is none, and shows and fits an existing one
-// again. A new window opens at `position`, and its end leaves its position
-// there (the program's AnalyserSettingsPos, which outlives every window).
-void ShowAnalyserSettingsWindow(HWND owner, ScreenPoint& position);
+// again. The unit is the shell's session.
+void ShowAnalyserSettingsWindow(HWND owner, AnalyserSettingsWindowState& state);
 
 // Fits an open window again to its panel at the zoom decided anew (after a
 // change of the Panel Size choice).
-void RefitAnalyserSettingsWindow();
+void RefitAnalyserSettingsWindow(const AnalyserSettingsWindowState& state);
 
 // Destroys the window when one is open (the mode refresh, when the function
 // leaves the Analyser, and the end of the program).
-void DestroyAnalyserSettingsWindow();
+void DestroyAnalyserSettingsWindow(const AnalyserSettingsWindowState& state);

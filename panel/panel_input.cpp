@@ -10,8 +10,6 @@
 #include "link/user_change.h"
 #include "panel/control_drawing.h"
 
-PanelDragState PanelDrag = {false, 0.0, 0, false, 0.0};
-
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -64,10 +62,11 @@ double WrapCyclic(double candidate, double min, double max) {
     return candidate;
 }
 
-bool PanelPress(ParamDesc* table, int count, int32_t px, int32_t py, bool shift, PanelDragState& drag) {
+bool PanelPress(UnitSession& session, ParamDesc* table, int count, int32_t px, int32_t py, bool shift,
+                PanelDragState& drag) {
     if (table == nullptr) return false;
     // A press ends any step a lost release left open.
-    EndUserStep();
+    EndUserStep(session);
     bool flipped = false;
     for (int i = 0; i < count; ++i) {
         ParamDesc& r = table[i];
@@ -75,7 +74,7 @@ bool PanelPress(ParamDesc* table, int count, int32_t px, int32_t py, bool shift,
         if (!HitsControl(r, px, py)) continue;
         if (IsDraggableKind(r.kind)) {
             // The whole drag, press to release, is one step of the user's.
-            BeginUserStep(StepKind::Drag, DragHoldFrames);
+            BeginUserStep(session, StepKind::Drag, DragHoldFrames);
             r.flags |= Dragging;
             drag.anchorValue = r.value;
             drag.lastCommitted = r.value;
@@ -85,15 +84,15 @@ bool PanelPress(ParamDesc* table, int count, int32_t px, int32_t py, bool shift,
         } else if (r.kind == ControlKind::Toggle) {
             // Every press flips: the other side of 0.5 always differs.
             const double before = r.value;
-            ApplyUserChange(r, IsOn(r.value) ? 0.0 : 1.0, HoldFor(DragHoldFrames), SetupEffect::MarkUnsaved);
-            NoteUserChange(r, before, StepKind::Drag, DragHoldFrames);
+            ApplyUserChange(session, r, IsOn(r.value) ? 0.0 : 1.0, HoldFor(DragHoldFrames), SetupEffect::MarkUnsaved);
+            NoteUserChange(session, r, before, StepKind::Drag, DragHoldFrames);
             flipped = true;
         }
     }
     return flipped;
 }
 
-void PanelDragTo(ParamDesc* table, int count, int32_t py, bool shift, PanelDragState& drag) {
+void PanelDragTo(UnitSession& session, ParamDesc* table, int count, int32_t py, bool shift, PanelDragState& drag) {
     if (table == nullptr) return;
     for (int i = 0; i < count; ++i) {
         ParamDesc& r = table[i];
@@ -102,16 +101,16 @@ void PanelDragTo(ParamDesc* table, int count, int32_t py, bool shift, PanelDragS
         if (v == drag.lastCommitted) continue;
         drag.lastCommitted = v;
         const double before = r.value;
-        ApplyUserChange(r, v, HoldFor(DragHoldFrames), SetupEffect::MarkUnsaved);
-        NoteUserChange(r, before, StepKind::Drag, DragHoldFrames);
+        ApplyUserChange(session, r, v, HoldFor(DragHoldFrames), SetupEffect::MarkUnsaved);
+        NoteUserChange(session, r, before, StepKind::Drag, DragHoldFrames);
     }
 }
 
-void PanelRelease(ParamDesc* table, int count, PanelDragState& drag) {
+void PanelRelease(UnitSession& session, ParamDesc* table, int count, PanelDragState& drag) {
     if (!drag.dragging) return;
     drag.dragging = false;
     ClearDragging(table, count);
-    EndUserStep();
+    EndUserStep(session);
 }
 
 void ClearDragging(ParamDesc* table, int count) {
@@ -169,22 +168,22 @@ double TypedValueFor(const ParamDesc& record, const char* text) {
 namespace {
 
 // A dialog's value: one step of the user's.
-bool CommitDialogValue(ParamDesc& record, double value) {
+bool CommitDialogValue(UnitSession& session, ParamDesc& record, double value) {
     const double before = record.value;
-    if (!ApplyUserChange(record, value, HoldFor(DialogHoldFrames), SetupEffect::MarkUnsaved)) return false;
-    NoteUserChange(record, before, StepKind::Dialog, DialogHoldFrames);
+    if (!ApplyUserChange(session, record, value, HoldFor(DialogHoldFrames), SetupEffect::MarkUnsaved)) return false;
+    NoteUserChange(session, record, before, StepKind::Dialog, DialogHoldFrames);
     return true;
 }
 
 }  // namespace
 
-bool CommitTypedValue(ParamDesc& record, const char* text) {
-    return CommitDialogValue(record, TypedValueFor(record, text));
+bool CommitTypedValue(UnitSession& session, ParamDesc& record, const char* text) {
+    return CommitDialogValue(session, record, TypedValueFor(record, text));
 }
 
-bool CommitSelection(ParamDesc& record, int index) {
+bool CommitSelection(UnitSession& session, ParamDesc& record, int index) {
     if (index < 0) return false;
-    return CommitDialogValue(record, static_cast<double>(index));
+    return CommitDialogValue(session, record, static_cast<double>(index));
 }
 
 int FormatDialogNumber(const ParamDesc& record, double value, char* out, size_t size) {

@@ -10,6 +10,8 @@
 
 #include "model/param_tables.h"
 
+struct UnitSession;
+
 // A drag commits each new value with a hold of this many answers; a value
 // from a dialog with the longer hold.
 inline constexpr int DragHoldFrames = 5;
@@ -21,7 +23,8 @@ inline constexpr int NumericStepPixels = 2;
 inline constexpr int ChoiceStepPixels = 12;
 inline constexpr int ShiftFactor = 10;
 
-// The drag of the program: one for all panels (user-interface thread only).
+// The drag of the program: one for all its panels, kept by the program
+// (user-interface thread only); all zero when no drag runs.
 struct PanelDragState {
     bool dragging;         // a press started a drag that no release ended yet
     double anchorValue;    // the value where the drag (or the last Shift change) began
@@ -29,7 +32,6 @@ struct PanelDragState {
     bool anchorShift;      // Shift held there
     double lastCommitted;  // the last value the drag committed
 };
-extern PanelDragState PanelDrag;
 
 bool IsDraggableKind(ControlKind kind);
 
@@ -47,17 +49,18 @@ double WrapCyclic(double candidate, double min, double max);
 // a hit Toggle flips on the press (marked for sending and redrawing, the
 // setup modified, a hold of DragHoldFrames). Returns true when a switch
 // flipped, so that the caller draws the marked controls at once.
-bool PanelPress(ParamDesc* table, int count, int32_t px, int32_t py, bool shift, PanelDragState& drag);
+bool PanelPress(UnitSession& session, ParamDesc* table, int count, int32_t px, int32_t py, bool shift,
+                PanelDragState& drag);
 
 // Mouse moved to y with the left button held and Shift as given: every
 // dragged record takes the value the travel gives (Shift changes re-anchor
 // numbers where they stand), limited to its range; a value other than the
 // last committed one is marked for sending and redrawing. The caller then
 // draws the marked controls.
-void PanelDragTo(ParamDesc* table, int count, int32_t py, bool shift, PanelDragState& drag);
+void PanelDragTo(UnitSession& session, ParamDesc* table, int count, int32_t py, bool shift, PanelDragState& drag);
 
 // Left button released, or a move without it: the drag ends.
-void PanelRelease(ParamDesc* table, int count, PanelDragState& drag);
+void PanelRelease(UnitSession& session, ParamDesc* table, int count, PanelDragState& drag);
 
 // No record follows the mouse any more (a double-click).
 void ClearDragging(ParamDesc* table, int count);
@@ -81,13 +84,13 @@ double TypedValueFor(const ParamDesc& record, const char* text);
 
 // VALUEIN's OK: the typed value, limited and committed when it differs,
 // with the dialog hold. Returns true when the value changed.
-bool CommitTypedValue(ParamDesc& record, const char* text);
+bool CommitTypedValue(UnitSession& session, ParamDesc& record, const char* text);
 
 // SELECTIN's OK: the picked list entry (0 is the first label), limited and
 // committed like a typed value. A negative index means nothing is selected:
 // nothing changes and the caller tells the user. Returns true when the value
 // changed.
-bool CommitSelection(ParamDesc& record, int index);
+bool CommitSelection(UnitSession& session, ParamDesc& record, int index);
 
 // The texts of the dialogs, each written NUL-terminated into `out` (cut to
 // `size` - 1), returning the length:

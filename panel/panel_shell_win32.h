@@ -1,19 +1,22 @@
-// What the panel windows ask of the program around them. The program
-// defines these; a panel window cannot work without them.
+// What the panels need from the window program around them: handed to the
+// panel dispatcher with every message, and to the windows and dialogs the
+// panels open. The program keeps one for as long as its windows live; every
+// member must be set.
 #pragma once
 
 #include <windows.h>
 
-// Runs at the start of every drawing pass of a panel (the mode refresh). It
-// may repaint the main window, ask a question, or close the analyser
-// settings window.
-void RefreshModeState();
+struct PanelDragState;
+struct UnitSession;
 
-// Places a dialog centred over the main window, never above or left of the
-// screen origin.
-void CenterDialog(HWND dialog);
-
-// Opens the program's help window in the current help language and
-// function at a topic number (0 or an unknown number: the contents); a
-// dialog that asks stays active and keeps its typing.
-void OpenHelp(HWND owner, int topic);
+struct PanelShell {
+    UnitSession* session;  // the unit whose records the panels show and edit
+    PanelDragState* drag;  // the program's one drag, shared by all its panels
+    // Keeps the menu and the windows in step with the unit (the mode
+    // refresh); runs before every drawing pass.
+    void (*refreshModeState)();
+    // Centres a dialog over its owner.
+    void (*centerDialog)(HWND dialog);
+    // Opens the help at `topic` (0: the contents) over `owner`.
+    void (*openHelp)(HWND owner, int topic);
+};

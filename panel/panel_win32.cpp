@@ -2,6 +2,7 @@
 // fitting. One small handler per message.
 #include "panel/panel_win32.h"
 
+#include "panel/analyser_panel_win32.h"
 #include "panel/bitmap_cache_win32.h"
 #include "panel/control_drawing.h"
 #include "panel/panel_bitmaps.h"
@@ -9,6 +10,7 @@
 #include "panel/panel_shell_win32.h"
 #include "panel/panel_zoom_win32.h"
 #include "panel/value_dialogs_win32.h"
+#include "panel/window_fit_win32.h"
 #include "win32/win32_handles.h"
 
 namespace {
@@ -40,47 +42,61 @@ void PaintBackground(HWND window, int panelType) {
     }
 }
 
-LRESULT OnPaint(HWND window, ParamDesc* table, int count, int panelType) {
+// The drawing pass; the mode refresh first.
+void DrawControls(const PanelShell& shell, HWND window, ParamDesc* table, int count, bool all) {
+    shell.refreshModeState();
+    // The refresh may have closed the window (the analyser settings window
+    // when the function changes).
+    if (!IsWindow(window)) return;
+    WindowDc dc(window);
+    if (dc.Get() == nullptr) return;
+    GdiCanvasTarget target = PanelCanvasTarget(window, dc.Get(), -1, -1);
+    if (target.dc == nullptr) return;
+    DrawMarkedControls(GdiCanvas(&target), table, count, all);
+}
+
+LRESULT OnPaint(const PanelShell& shell, HWND window, ParamDesc* table, int count, int panelType) {
     PaintBackground(window, panelType);
     ReleasePanelBitmaps();
-    DrawControls(window, table, count, true);
+    DrawControls(shell, window, table, count, true);
     return 0;
 }
 
-LRESULT OnButtonDown(HWND window, ParamDesc* table, int count, WPARAM wParam, LPARAM lParam) {
-    if (PanelPress(table, count, MouseX(window, lParam), MouseY(window, lParam), ShiftHeld(wParam), PanelDrag))
-        DrawControls(window, table, count, false);
+LRESULT OnButtonDown(const PanelShell& shell, HWND window, ParamDesc* table, int count, WPARAM wParam, LPARAM lParam) {
+    if (PanelPress(*shell.session, table, count, MouseX(window, lParam), MouseY(window, lParam), ShiftHeld(wParam),
+                   *shell.drag))
+        DrawControls(shell, window, table, count, false);
     return 0;
 }
 
-LRESULT OnMouseMove(HWND window, ParamDesc* table, int count, WPARAM wParam, LPARAM lParam) {
+LRESULT OnMouseMove(const PanelShell& shell, HWND window, ParamDesc* table, int count, WPARAM wParam, LPARAM lParam) {
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     if ((wParam & MK_LBUTTON) == 0) {
-        PanelRelease(table, count, PanelDrag);
+        PanelRelease(*shell.session, table, count, *shell.drag);
         return 0;
     }
-    PanelDragTo(table, count, MouseY(window, lParam), ShiftHeld(wParam), PanelDrag);
-    DrawControls(window, table, count, false);
+    PanelDragTo(*shell.session, table, count, MouseY(window, lParam), ShiftHeld(wParam), *shell.drag);
+    DrawControls(shell, window, table, count, false);
     return 0;
 }
 
-LRESULT OnButtonUp(ParamDesc* table, int count) {
-    PanelRelease(table, count, PanelDrag);
+LRESULT OnButtonUp(const PanelShell& shell, ParamDesc* table, int count) {
+    PanelRelease(*shell.session, table, count, *shell.drag);
     return 0;
 }
 
 // Every hit record opens its dialog in turn (the tables have no
 // overlapping editable controls, so that is one at most), and the marked
 // controls are drawn after each.
-LRESULT OnDoubleClick(HWND window, ParamDesc* table, int count, LPARAM lParam) {
+LRESULT OnDoubleClick(const PanelShell& shell, HWND window, ParamDesc* table, int count, LPARAM lParam) {
     ClearDragging(table, count);
     const int32_t px = MouseX(window, lParam), py = MouseY(window, lParam);
     for (int i = NextHitControl(table, count, 0, px, py); i >= 0; i = NextHitControl(table, count, i + 1, px, py)) {
-        OpenValueDialog(window, table[i]);
+        OpenValueDialog(shell, window, table[i]);
         // The window may have gone while the dialog was open (the mode
         // refresh closes the analyser settings window).
         if (!IsWindow(window)) return 0;
-        DrawControls(window, table, count, false);
+        DrawControls(shell, window, table, count, false);
     }
     return 0;
 }
@@ -94,16 +110,16 @@ LRESULT OnDisplayChange(HWND window) {
 
 }  // namespace
 
-LRESULT PanelDispatch(HWND window, ParamDesc* table, int count, int panelType, UINT msg, WPARAM wParam,
-                      LPARAM lParam) {
+LRESULT PanelDispatch(const PanelShell& shell, HWND window, ParamDesc* table, int count, int panelType, UINT msg,
+                      WPARAM wParam, LPARAM lParam) {
     if (window == nullptr || IsIconic(window)) return -1;
     switch (msg) {
-        case WM_PAINT: return OnPaint(window, table, count, panelType);
-        case PanelRedraw: DrawControls(window, table, count, false); return 0;
-        case WM_LBUTTONDOWN: return OnButtonDown(window, table, count, wParam, lParam);
-        case WM_MOUSEMOVE: return OnMouseMove(window, table, count, wParam, lParam);
-        case WM_LBUTTONUP: return OnButtonUp(table, count);
-        case WM_LBUTTONDBLCLK: return OnDoubleClick(window, table, count, lParam);
+        case WM_PAINT: return OnPaint(shell, window, table, count, panelType);
+        case PanelRedraw: DrawControls(shell, window, table, count, false); return 0;
+        case WM_LBUTTONDOWN: return OnButtonDown(shell, window, table, count, wParam, lParam);
+        case WM_MOUSEMOVE: return OnMouseMove(shell, window, table, count, wParam, lParam);
+        case WM_LBUTTONUP: return OnButtonUp(shell, table, count);
+        case WM_LBUTTONDBLCLK: return OnDoubleClick(shell, window, table, count, lParam);
         case WM_DISPLAYCHANGE: return OnDisplayChange(window);
         case WM_DESTROY:
             ReleasePanelBitmaps();
@@ -112,18 +128,6 @@ LRESULT PanelDispatch(HWND window, ParamDesc* table, int count, int panelType, U
         case WM_DEVMODECHANGE: ReleasePanelBitmaps(); return 0;
         default: return -1;
     }
-}
-
-void DrawControls(HWND window, ParamDesc* table, int count, bool all) {
-    RefreshModeState();
-    // The refresh may have closed the window (the analyser settings window
-    // when the function changes).
-    if (!IsWindow(window)) return;
-    WindowDc dc(window);
-    if (dc.Get() == nullptr) return;
-    GdiCanvasTarget target = PanelCanvasTarget(window, dc.Get(), -1, -1);
-    if (target.dc == nullptr) return;
-    DrawMarkedControls(GdiCanvas(&target), table, count, all);
 }
 
 void DrawSunkenFrame(HDC dc, int left, int top, int right, int bottom) {

@@ -1,5 +1,6 @@
 // VALUEIN, SELECTIN and VALUEOUT. Each dialog procedure hands its messages
-// to one small handler each; the record travels in the dialog's user data.
+// to one small handler each; the record and the shell travel in the
+// dialog's user data.
 #include "panel/value_dialogs_win32.h"
 
 #include "panel/panel_input.h"
@@ -11,11 +12,27 @@ namespace {
 // The longest value text VALUEIN reads.
 constexpr int TypedTextMax = 254;
 
-ParamDesc* RecordOf(HWND dialog) { return reinterpret_cast<ParamDesc*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
+// What a dialog works on; on the stack of OpenValueDialog, which outlives
+// the modal dialog.
+struct DialogSubject {
+    const PanelShell* shell;
+    ParamDesc* record;
+};
+
+const DialogSubject* SubjectOf(HWND dialog) {
+    return reinterpret_cast<const DialogSubject*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
+
+ParamDesc* RecordOf(HWND dialog) {
+    const DialogSubject* subject = SubjectOf(dialog);
+    return subject != nullptr ? subject->record : nullptr;
+}
+
+const PanelShell& ShellOf(HWND dialog) { return *SubjectOf(dialog)->shell; }
 
 ParamDesc* Attach(HWND dialog, LPARAM lParam) {
     SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-    return reinterpret_cast<ParamDesc*>(lParam);
+    return reinterpret_cast<const DialogSubject*>(lParam)->record;
 }
 
 void SetText(HWND dialog, int id, const char* text) { SetDlgItemTextA(dialog, id, text); }
@@ -33,7 +50,7 @@ void ShowLabel(HWND dialog, int id, const ParamDesc& r, double index) {
 
 void Help(HWND dialog) {
     const ParamDesc* r = RecordOf(dialog);
-    if (r != nullptr) OpenHelp(dialog, r->helpContext);
+    if (r != nullptr) ShellOf(dialog).openHelp(dialog, r->helpContext);
 }
 
 void Close(HWND dialog) { EndDialog(dialog, 1); }
@@ -48,7 +65,7 @@ void ValueInOnInit(HWND dialog, const ParamDesc& r) {
     SetText(dialog, IDC_VALUE_EDIT, value);
     ShowLimit(dialog, IDC_VALUE_LOW, r, r.min);
     ShowLimit(dialog, IDC_VALUE_HIGH, r, r.max);
-    CenterDialog(dialog);
+    ShellOf(dialog).centerDialog(dialog);
 }
 
 // Compared with the record as it is now: values from the unit may have
@@ -57,7 +74,7 @@ void ValueInOnOk(HWND dialog) {
     char typed[TypedTextMax + 1] = {};
     GetDlgItemTextA(dialog, IDC_VALUE_EDIT, typed, sizeof typed);
     ParamDesc* r = RecordOf(dialog);
-    if (r != nullptr) CommitTypedValue(*r, typed);
+    if (r != nullptr) CommitTypedValue(*ShellOf(dialog).session, *r, typed);
     Close(dialog);
 }
 
@@ -87,7 +104,7 @@ void SelectInOnInit(HWND dialog, const ParamDesc& r) {
     for (int i = 0; i < labels; ++i) List(dialog, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(r.labels->label[i]));
     // A value that names no entry leaves the list without a selection.
     if (r.value >= 0.0 && r.value < labels) List(dialog, LB_SETCURSEL, static_cast<WPARAM>(r.value));
-    CenterDialog(dialog);
+    ShellOf(dialog).centerDialog(dialog);
 }
 
 void SelectInOnOk(HWND dialog) {
@@ -98,7 +115,7 @@ void SelectInOnOk(HWND dialog) {
         return;
     }
     ParamDesc* r = RecordOf(dialog);
-    if (r != nullptr) CommitSelection(*r, static_cast<int>(selected));
+    if (r != nullptr) CommitSelection(*ShellOf(dialog).session, *r, static_cast<int>(selected));
     Close(dialog);
 }
 
@@ -131,7 +148,7 @@ void ValueOutOnInit(HWND dialog, const ParamDesc& r) {
         ShowLimit(dialog, IDC_VALUE_LOW, r, r.min);
         ShowLimit(dialog, IDC_VALUE_HIGH, r, r.max);
     }
-    CenterDialog(dialog);
+    ShellOf(dialog).centerDialog(dialog);
 }
 
 INT_PTR CALLBACK ValueOutProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -150,7 +167,7 @@ INT_PTR CALLBACK ValueOutProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
-void OpenValueDialog(HWND owner, ParamDesc& record) {
+void OpenValueDialog(const PanelShell& shell, HWND owner, ParamDesc& record) {
     const char* resource = nullptr;
     DLGPROC proc = nullptr;
     switch (DialogForKind(record.kind)) {
@@ -159,5 +176,6 @@ void OpenValueDialog(HWND owner, ParamDesc& record) {
         case ValueDialog::ValueOut: resource = "VALUEOUT"; proc = ValueOutProc; break;
         case ValueDialog::None: return;
     }
-    DialogBoxParamA(GetModuleHandleA(nullptr), resource, owner, proc, reinterpret_cast<LPARAM>(&record));
+    DialogSubject subject = {&shell, &record};
+    DialogBoxParamA(GetModuleHandleA(nullptr), resource, owner, proc, reinterpret_cast<LPARAM>(&subject));
 }

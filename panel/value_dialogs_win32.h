@@ -10,6 +10,9 @@
 
 #include "model/param_tables.h"
 
+struct PanelShell;
+
 // Opens the dialog for the record's kind and returns when it has closed;
-// kinds without a dialog open nothing. The dialog writes the record.
-void OpenValueDialog(HWND owner, ParamDesc& record);
+// kinds without a dialog open nothing. The dialog writes the record, an
+// edit of `shell`'s session.
+void OpenValueDialog(const PanelShell& shell, HWND owner, ParamDesc& record);

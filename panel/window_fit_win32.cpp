@@ -1,6 +1,7 @@
 // FitWindowToPanel: the window sized to its zoomed panel and kept on the
 // work area, by the placement arithmetic of window_geometry.
-#include "panel/panel_win32.h"
+#include "panel/window_fit_win32.h"
+
 #include "panel/panel_zoom_win32.h"
 #include "panel/window_geometry.h"
 

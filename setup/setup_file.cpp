@@ -9,7 +9,7 @@
 
 #include "link/edit_history.h"
 #include "link/host_encoder.h"
-#include "link/link_state.h"
+#include "link/unit_session.h"
 #include "link/user_change.h"
 #include "model/param_tables.h"
 
@@ -70,9 +70,9 @@ void ReadEntry(SetupReader& reader, ParamDesc& entry, const char* line, int leng
     // The setup's unsaved mark is the loader's business: a loaded file is the
     // saved setup.
     const double before = entry.value;
-    if (ApplyUserChange(entry, v, RaiseHoldByOne, SetupEffect::KeepState)) {
+    if (ApplyUserChange(*reader.session, entry, v, RaiseHoldByOne, SetupEffect::KeepState)) {
         ++reader.changed;
-        NoteUserChange(entry, before, StepKind::Load, SendHoldFrames);
+        NoteUserChange(*reader.session, entry, before, StepKind::Load, SendHoldFrames);
     } else if (reader.sendEvery && IsSavedKind(entry.kind)) {
         entry.flags |= SendPending;
     }
@@ -137,8 +137,9 @@ bool IsNewSetupTitle(const char* title) {
            std::tolower(static_cast<unsigned char>(title[2])) == 'w';
 }
 
-void BeginSetupLoad(SetupReader& reader, ParamDesc* table, int count, char (&comment)[SetupCommentSize],
-                    ScreenRect& window, bool sendEvery) {
+void BeginSetupLoad(SetupReader& reader, UnitSession& session, ParamDesc* table, int count,
+                    char (&comment)[SetupCommentSize], ScreenRect& window, bool sendEvery) {
+    reader.session = &session;
     reader.table = table;
     reader.count = count;
     reader.comment = comment;
@@ -148,8 +149,8 @@ void BeginSetupLoad(SetupReader& reader, ParamDesc* table, int count, char (&com
     reader.length = 0;
     // The whole file is one step of the user's: its values, not its name or
     // comment.
-    BeginUserStep(StepKind::Load, SendHoldFrames);
-    TransmitCount = SendHoldFrames;
+    BeginUserStep(session, StepKind::Load, SendHoldFrames);
+    session.link.transmitCount = SendHoldFrames;
     comment[0] = '\0';
 }
 
@@ -166,7 +167,7 @@ void FeedSetupBytes(SetupReader& reader, const char* data, size_t size) {
 
 void FinishSetupLoad(SetupReader& reader) {
     if (reader.length > 0) EndLine(reader);
-    EndUserStep();
+    EndUserStep(*reader.session);
 }
 
 void ApplySetupLine(SetupReader& reader, const char* line, int length) {

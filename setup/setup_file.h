@@ -10,6 +10,7 @@
 #include "model/screen_geometry.h"
 
 struct ParamDesc;
+struct UnitSession;
 
 // A line is read at most 512 characters at a time; the rest of a longer
 // line is read as further lines.
@@ -36,9 +37,10 @@ bool IsNewSetupTitle(const char* title);
 
 // Reads a setup file into a table as the user's change: every line that
 // starts with an entry's name sets that entry (limited to its range, marked
-// for sending, TransmitCount raised); "Comment" and "WinPos" lines set the
+// for sending, the transmit count raised); "Comment" and "WinPos" lines set the
 // comment and the window rectangle. Feed the bytes in any chunks.
 struct SetupReader {
+    UnitSession* session;  // the unit the values go to
     ParamDesc* table;
     int count;
     char* comment;  // SetupCommentSize characters
@@ -49,14 +51,14 @@ struct SetupReader {
     char line[SetupLineMax + 1];
 };
 
-// Starts a load into `table`, `comment` and `window`: TransmitCount becomes
-// SendHoldFrames and the comment is cleared.
+// Starts a load into `table`, `comment` and `window`: the session's
+// transmit count becomes SendHoldFrames and the comment is cleared.
 // Without a unit the table's values need not be the unit's: `sendEvery`
 // then marks every saved value of the file for sending, also those equal
 // to the table's, so that the unit gets the whole file when it is plugged
 // in (they are not counted as changed).
-void BeginSetupLoad(SetupReader& reader, ParamDesc* table, int count, char (&comment)[SetupCommentSize],
-                    ScreenRect& window, bool sendEvery = false);
+void BeginSetupLoad(SetupReader& reader, UnitSession& session, ParamDesc* table, int count,
+                    char (&comment)[SetupCommentSize], ScreenRect& window, bool sendEvery = false);
 void FeedSetupBytes(SetupReader& reader, const char* data, size_t size);
 // Takes a last line that has no line feed.
 void FinishSetupLoad(SetupReader& reader);

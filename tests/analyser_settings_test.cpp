@@ -35,8 +35,8 @@ protected:
     void SetUp() override {
         FreshStart();
         ResetShellState();
-        UnsavedChanges = 0;
-        TransmitCount = 0;
+        Unit.link.unsavedChanges = 0;
+        Unit.link.transmitCount = 0;
     }
     static ParamDesc& Freeze() { return *FindParam(TableAnalyser, 46); }
 };
@@ -44,7 +44,7 @@ protected:
 TEST_F(AnalyserSettingsClose, KeepsThePositionForTheNextWindowAndTheSettingsFile) {
     EXPECT_EQ(ProgramSettings.analyserSettingsPos.left, 300);
     EXPECT_EQ(ProgramSettings.analyserSettingsPos.top, 200);
-    AnalyserSettingsClosed(ProgramSettings.analyserSettingsPos, -40, 1234);
+    AnalyserSettingsClosed(Unit, ProgramSettings.analyserSettingsPos, -40, 1234);
     EXPECT_EQ(ProgramSettings.analyserSettingsPos.left, -40);
     EXPECT_EQ(ProgramSettings.analyserSettingsPos.top, 1234);
 }
@@ -69,30 +69,30 @@ TEST_F(AnalyserSettingsClose, ReleasesTheFreezeByTheUnitsRule) {
         SetUp();
         Freeze().value = 1.0;
         Freeze().flags = c.flags;
-        TransmitCount = c.transmit;
-        AnalyserSettingsClosed(ProgramSettings.analyserSettingsPos, 0, 0);
+        Unit.link.transmitCount = c.transmit;
+        AnalyserSettingsClosed(Unit, ProgramSettings.analyserSettingsPos, 0, 0);
         EXPECT_EQ(Freeze().value, c.value) << c.why;
         EXPECT_EQ((Freeze().flags & Redraw) != 0, c.redraw) << c.why;
         EXPECT_EQ((Freeze().flags & SendPending) != 0, c.sendPending) << c.why;
-        EXPECT_EQ(TransmitCount, c.transmitAfter) << c.why;
-        EXPECT_EQ(UnsavedChanges, c.unsavedAfter) << c.why;
+        EXPECT_EQ(Unit.link.transmitCount, c.transmitAfter) << c.why;
+        EXPECT_EQ(Unit.link.unsavedChanges, c.unsavedAfter) << c.why;
     }
     // Held by the mouse (a press on the switch just before the close): the
     // user's value stays.
     SetUp();
     Freeze().value = 1.0;
     Freeze().flags = Dragging;
-    AnalyserSettingsClosed(ProgramSettings.analyserSettingsPos, 0, 0);
+    AnalyserSettingsClosed(Unit, ProgramSettings.analyserSettingsPos, 0, 0);
     EXPECT_EQ(Freeze().value, 1.0);
-    EXPECT_EQ(UnsavedChanges, 0);
+    EXPECT_EQ(Unit.link.unsavedChanges, 0);
 }
 
 TEST_F(AnalyserSettingsClose, AnUnfrozenDisplayStaysUntouched) {
     Freeze().flags = 0;
-    AnalyserSettingsClosed(ProgramSettings.analyserSettingsPos, 10, 10);
+    AnalyserSettingsClosed(Unit, ProgramSettings.analyserSettingsPos, 10, 10);
     EXPECT_EQ(Freeze().value, 0.0);
     EXPECT_EQ(Freeze().flags, 0u);
-    EXPECT_EQ(UnsavedChanges, 0);
+    EXPECT_EQ(Unit.link.unsavedChanges, 0);
 }
 
 }  // namespace

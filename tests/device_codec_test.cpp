@@ -63,9 +63,9 @@ TEST_F(DeviceCodecTest, DualMonoAndStereoStatesArriveExactly) {
                 if (p == nullptr) continue;  // ALC Link in Stereo
                 EXPECT_EQ(p->value, (s.switchWord & b.mask) ? 1.0 : 0.0) << "switch " << b.id;
             }
-            EXPECT_EQ(SwitchWord, s.switchWord);
-            EXPECT_EQ(std::string(MemoryNames[s.memoryNumber], 10), std::string(s.memoryName, 10));
-            EXPECT_EQ(CurrentMemory, s.currentMemory);
+            EXPECT_EQ(Unit.link.switchWord, s.switchWord);
+            EXPECT_EQ(std::string(Unit.link.memoryNames[s.memoryNumber], 10), std::string(s.memoryName, 10));
+            EXPECT_EQ(Unit.link.currentMemory, s.currentMemory);
         }
     }
 }
@@ -129,12 +129,12 @@ TEST_F(DeviceCodecTest, EveryParameterCommandReadsBackAsTheProgramMeantIt) {
             if (c == nullptr || c->encoding == Encoding::Switch) continue;
             for (double v : {r.min, r.max, (r.min + r.max) / 2}) {
                 FreshStart();
-                DeviceFunction = function;
+                Unit.link.deviceFunction = function;
                 // Values the panel can produce: whole steps from min.
                 const double stepped = r.min + std::floor((v - r.min) / r.step + 1e-9) * r.step;
                 TableByNumber(table)[i].value = stepped;
                 TableByNumber(table)[i].flags = SendPending;
-                BuildAndSendReply();
+                BuildAndSendReply(Unit);
                 ASSERT_EQ(Fake.written.size(), 1u);
                 ParsedHostFrame p{};
                 ASSERT_TRUE(ParseHostFrame(Fake.written[0].data(), 8, &p));

@@ -63,18 +63,18 @@ TEST(MemoryLists, CountsAndPreselection) {
 
 TEST(MemoryLists, EntriesAndNames) {
     FreshStart();
-    std::strcpy(MemoryNames[3], "VOCAL     ");
-    std::strcpy(MemoryNames[16], "LAST");
+    std::strcpy(Unit.link.memoryNames[3], "VOCAL     ");
+    std::strcpy(Unit.link.memoryNames[16], "LAST");
     char text[64];
     EXPECT_EQ(FormatStoreEntry(1, text, sizeof text), 2);
     EXPECT_STREQ(text, " 1");
     FormatStoreEntry(16, text, sizeof text);
     EXPECT_STREQ(text, "16");
-    FormatRecallEntry(3, MemoryNameAtPosition(2), text, sizeof text);
+    FormatRecallEntry(3, MemoryNameAtPosition(Unit, 2), text, sizeof text);
     EXPECT_STREQ(text, " 3: VOCAL     ");
-    EXPECT_STREQ(MemoryNameAtPosition(15), "LAST");
-    EXPECT_STREQ(MemoryNameAtPosition(16), "");
-    EXPECT_STREQ(MemoryNameAtPosition(-1), "");
+    EXPECT_STREQ(MemoryNameAtPosition(Unit, 15), "LAST");
+    EXPECT_STREQ(MemoryNameAtPosition(Unit, 16), "");
+    EXPECT_STREQ(MemoryNameAtPosition(Unit, -1), "");
     char small[4];
     EXPECT_EQ(FormatRecallEntry(12, "NAME", small, sizeof small), 3);
     EXPECT_STREQ(small, "12:");

@@ -29,15 +29,15 @@ ParamDesc& St(int id) { return *FindParam(TableStereo, id); }
 // make it.
 void Change(ParamDesc& r, double v, int hold = DragHold) {
     const double before = r.value;
-    CommitUserValue(r, v, hold);
-    NoteUserChange(r, before);
+    CommitUserValue(Unit, r, v, hold);
+    NoteUserChange(Unit, r, before);
 }
 
 // One record changed on its own: a step of its own.
 void Edit(ParamDesc& r, double v) {
-    BeginUserStep(StepKind::Dialog, 10);
+    BeginUserStep(Unit, StepKind::Dialog, 10);
     Change(r, v, 10);
-    EndUserStep();
+    EndUserStep(Unit);
 }
 
 // The unit's own report of a value: no step, nothing to send.
@@ -45,8 +45,8 @@ void UnitSets(ParamDesc& r, double v) { r.value = v; }
 
 void ClearMarks() {
     for (ParamDesc& r : DualMonoTable) r.flags &= ~static_cast<uint32_t>(SendPending);
-    TransmitCount = 0;
-    UnsavedChanges = 0;
+    Unit.link.transmitCount = 0;
+    Unit.link.unsavedChanges = 0;
 }
 
 class EditHistoryTest : public ::testing::Test {
@@ -56,41 +56,41 @@ protected:
 
 TEST_F(EditHistoryTest, ADragIsOneStepHoweverManyValuesItPassed) {
     Dm(ThresholdLeft).value = -50.0;
-    BeginUserStep(StepKind::Drag, DragHold);
+    BeginUserStep(Unit, StepKind::Drag, DragHold);
     for (int v = -49; v <= -40; ++v) Change(Dm(ThresholdLeft), v);
-    EndUserStep();
+    EndUserStep(Unit);
     ClearMarks();
 
-    ASSERT_TRUE(UndoStep(FunctionDualMono));
+    ASSERT_TRUE(UndoStep(Unit, FunctionDualMono));
     EXPECT_EQ(Dm(ThresholdLeft).value, -50.0);
     EXPECT_TRUE(Dm(ThresholdLeft).flags & SendPending);
-    EXPECT_EQ(TransmitCount, DragHold);
-    EXPECT_EQ(UnsavedChanges, 1);
-    EXPECT_FALSE(CanUndo(FunctionDualMono));
+    EXPECT_EQ(Unit.link.transmitCount, DragHold);
+    EXPECT_EQ(Unit.link.unsavedChanges, 1);
+    EXPECT_FALSE(CanUndo(Unit, FunctionDualMono));
 
-    ASSERT_TRUE(RedoStep(FunctionDualMono));
+    ASSERT_TRUE(RedoStep(Unit, FunctionDualMono));
     EXPECT_EQ(Dm(ThresholdLeft).value, -40.0);
-    EXPECT_FALSE(CanRedo(FunctionDualMono));
+    EXPECT_FALSE(CanRedo(Unit, FunctionDualMono));
 }
 
 TEST_F(EditHistoryTest, APanelDragAndASwitchClickAreOneStepEach) {
     ParamDesc& t = Dm(ThresholdLeft);
     PanelDragState drag{};
     const int y = t.y + t.height / 2;
-    PanelPress(DualMonoTable, DualMonoCount, t.x + 1, y, false, drag);
-    for (int dy = 2; dy <= 20; dy += 2) PanelDragTo(DualMonoTable, DualMonoCount, y - dy, false, drag);
-    PanelRelease(DualMonoTable, DualMonoCount, drag);
+    PanelPress(Unit, DualMonoTable, DualMonoCount, t.x + 1, y, false, drag);
+    for (int dy = 2; dy <= 20; dy += 2) PanelDragTo(Unit, DualMonoTable, DualMonoCount, y - dy, false, drag);
+    PanelRelease(Unit, DualMonoTable, DualMonoCount, drag);
     EXPECT_EQ(t.value, -40.0);
     ParamDesc& expander = Dm(8);
     const double off = expander.value;
-    PanelPress(DualMonoTable, DualMonoCount, expander.x + 1, expander.y + 1, false, drag);
-    PanelRelease(DualMonoTable, DualMonoCount, drag);
+    PanelPress(Unit, DualMonoTable, DualMonoCount, expander.x + 1, expander.y + 1, false, drag);
+    PanelRelease(Unit, DualMonoTable, DualMonoCount, drag);
 
-    ASSERT_TRUE(UndoStep(FunctionDualMono));
+    ASSERT_TRUE(UndoStep(Unit, FunctionDualMono));
     EXPECT_EQ(expander.value, off);
-    ASSERT_TRUE(UndoStep(FunctionDualMono));
+    ASSERT_TRUE(UndoStep(Unit, FunctionDualMono));
     EXPECT_EQ(t.value, -50.0);
-    EXPECT_FALSE(CanUndo(FunctionDualMono));
+    EXPECT_FALSE(CanUndo(Unit, FunctionDualMono));
 }
 
 TEST_F(EditHistoryTest, AFileLoadIsUndoneInOneStep) {
@@ -99,55 +99,55 @@ TEST_F(EditHistoryTest, AFileLoadIsUndoneInOneStep) {
     SetupReader reader{};
     char comment[SetupCommentSize] = {};
     ScreenRect window = {};
-    BeginSetupLoad(reader, DualMonoTable, DualMonoCount, comment, window);
+    BeginSetupLoad(reader, Unit, DualMonoTable, DualMonoCount, comment, window);
     FeedSetupBytes(reader, text.data(), text.size());
     FinishSetupLoad(reader);
     ASSERT_EQ(Dm(DelayLeft).value, 12.5);
     ClearMarks();
 
-    ASSERT_TRUE(UndoStep(FunctionDualMono));
+    ASSERT_TRUE(UndoStep(Unit, FunctionDualMono));
     EXPECT_EQ(Dm(ThresholdLeft).value, -50.0);
     EXPECT_EQ(Dm(LowCutLeft).value, 50.0);
     EXPECT_EQ(Dm(DelayLeft).value, 0.0);
-    EXPECT_FALSE(CanUndo(FunctionDualMono));
-    EXPECT_GE(TransmitCount, 3) << "sent like a load";
-    EXPECT_EQ(UnsavedChanges, 1);
+    EXPECT_FALSE(CanUndo(Unit, FunctionDualMono));
+    EXPECT_GE(Unit.link.transmitCount, 3) << "sent like a load";
+    EXPECT_EQ(Unit.link.unsavedChanges, 1);
 }
 
 TEST_F(EditHistoryTest, EditMenuStatesFollowTheHistoryOfTheFunctionShown) {
-    EXPECT_EQ(EditMenuStatesFor(FunctionNone), (EditMenuStates{false, false, false, false}));
-    EXPECT_EQ(EditMenuStatesFor(FunctionDualMono), (EditMenuStates{false, false, true, false}));
+    EXPECT_EQ(EditMenuStatesFor(Unit, FunctionNone), (EditMenuStates{false, false, false, false}));
+    EXPECT_EQ(EditMenuStatesFor(Unit, FunctionDualMono), (EditMenuStates{false, false, true, false}));
     Edit(Dm(ThresholdLeft), -40.0);
-    EXPECT_EQ(EditMenuStatesFor(FunctionDualMono), (EditMenuStates{true, false, true, false}));
-    UndoStep(FunctionDualMono);
-    ToggleCompare(FunctionDualMono);
-    EXPECT_EQ(EditMenuStatesFor(FunctionDualMono), (EditMenuStates{true, false, true, true}))
+    EXPECT_EQ(EditMenuStatesFor(Unit, FunctionDualMono), (EditMenuStates{true, false, true, false}));
+    UndoStep(Unit, FunctionDualMono);
+    ToggleCompare(Unit, FunctionDualMono);
+    EXPECT_EQ(EditMenuStatesFor(Unit, FunctionDualMono), (EditMenuStates{true, false, true, true}))
         << "the compare cleared the redo";
-    EXPECT_EQ(EditMenuStatesFor(FunctionStereo), (EditMenuStates{false, false, true, false}));
+    EXPECT_EQ(EditMenuStatesFor(Unit, FunctionStereo), (EditMenuStates{false, false, true, false}));
 }
 
 TEST_F(EditHistoryTest, ANewStepClearsRedoButAStepThatChangedNothingDoesNot) {
     const double lowCut = Dm(LowCutLeft).value;
     Edit(Dm(LowCutLeft), 60.0);
     Edit(Dm(LowCutLeft), 80.0);
-    ASSERT_TRUE(UndoStep(FunctionDualMono));
+    ASSERT_TRUE(UndoStep(Unit, FunctionDualMono));
 
     // A drag that came back to where it began is no step.
     const double start = Dm(DelayLeft).value;
-    BeginUserStep(StepKind::Drag, DragHold);
+    BeginUserStep(Unit, StepKind::Drag, DragHold);
     Change(Dm(DelayLeft), start + 10.0);
     Change(Dm(DelayLeft), start);
-    EndUserStep();
-    EXPECT_TRUE(CanRedo(FunctionDualMono));
+    EndUserStep(Unit);
+    EXPECT_TRUE(CanRedo(Unit, FunctionDualMono));
     // Undo and redo wait while a step is open.
-    BeginUserStep(StepKind::Drag, DragHold);
-    EXPECT_FALSE(UndoStep(FunctionDualMono));
-    EndUserStep();
+    BeginUserStep(Unit, StepKind::Drag, DragHold);
+    EXPECT_FALSE(UndoStep(Unit, FunctionDualMono));
+    EndUserStep(Unit);
 
     Edit(Dm(DelayLeft), start + 1.0);
-    EXPECT_FALSE(CanRedo(FunctionDualMono));
-    ASSERT_TRUE(UndoStep(FunctionDualMono));
-    ASSERT_TRUE(UndoStep(FunctionDualMono));
+    EXPECT_FALSE(CanRedo(Unit, FunctionDualMono));
+    ASSERT_TRUE(UndoStep(Unit, FunctionDualMono));
+    ASSERT_TRUE(UndoStep(Unit, FunctionDualMono));
     EXPECT_EQ(Dm(LowCutLeft).value, lowCut) << "the undone 80 Hz cannot come back";
     EXPECT_EQ(Dm(DelayLeft).value, start);
 }
@@ -157,35 +157,35 @@ TEST_F(EditHistoryTest, UndoRestoresTheValueFromBeforeTheStepWhateverTheUnitDidS
     Edit(Dm(ThresholdLeft), -40.0);
     UnitSets(Dm(ThresholdLeft), -30.0);  // its own front panel
     ClearMarks();
-    ASSERT_TRUE(UndoStep(FunctionDualMono));
+    ASSERT_TRUE(UndoStep(Unit, FunctionDualMono));
     EXPECT_EQ(Dm(ThresholdLeft).value, -50.0);
     EXPECT_TRUE(Dm(ThresholdLeft).flags & SendPending);
 }
 
 TEST_F(EditHistoryTest, EachFunctionKeepsItsOwnHistoryAcrossABoot) {
     Edit(Dm(ThresholdLeft), -40.0);
-    DeviceFunction = FunctionStereo;  // booted
+    Unit.link.deviceFunction = FunctionStereo;  // booted
     Edit(St(ThresholdLeft), -35.0);
-    ASSERT_TRUE(UndoStep(FunctionStereo));
-    EXPECT_FALSE(CanUndo(FunctionStereo));
-    DeviceFunction = FunctionDualMono;  // and back
-    EXPECT_TRUE(CanUndo(FunctionDualMono));
-    ASSERT_TRUE(UndoStep(FunctionDualMono));
+    ASSERT_TRUE(UndoStep(Unit, FunctionStereo));
+    EXPECT_FALSE(CanUndo(Unit, FunctionStereo));
+    Unit.link.deviceFunction = FunctionDualMono;  // and back
+    EXPECT_TRUE(CanUndo(Unit, FunctionDualMono));
+    ASSERT_TRUE(UndoStep(Unit, FunctionDualMono));
     EXPECT_NE(Dm(ThresholdLeft).value, -40.0);
-    EXPECT_TRUE(CanRedo(FunctionStereo));
-    EXPECT_FALSE(CanUndo(FunctionAnalyser));
-    EXPECT_FALSE(UndoStep(FunctionNone));
+    EXPECT_TRUE(CanRedo(Unit, FunctionStereo));
+    EXPECT_FALSE(CanUndo(Unit, FunctionAnalyser));
+    EXPECT_FALSE(UndoStep(Unit, FunctionNone));
 }
 
 TEST_F(EditHistoryTest, KeepsAThousandStepsOfAnySizeAndDropsTheOldest) {
     for (int n = 0; n < HistoryStepCapacity + 10; ++n) {
-        BeginUserStep(StepKind::Load, DragHold);
+        BeginUserStep(Unit, StepKind::Load, DragHold);
         for (ParamDesc& r : DualMonoTable)
             if (IsSavedKind(r.kind)) Change(r, r.value == r.min ? r.max : r.min);
-        EndUserStep();
+        EndUserStep(Unit);
     }
     int undone = 0;
-    while (UndoStep(FunctionDualMono)) ++undone;
+    while (UndoStep(Unit, FunctionDualMono)) ++undone;
     EXPECT_EQ(undone, HistoryStepCapacity);
     EXPECT_GE(undone, 1000);
 }
@@ -193,60 +193,60 @@ TEST_F(EditHistoryTest, KeepsAThousandStepsOfAnySizeAndDropsTheOldest) {
 TEST_F(EditHistoryTest, CompareFirstUseCopiesAThenSwitchesSendTheDifferences) {
     Dm(ThresholdLeft).value = -50.0;
     Dm(ThresholdRight).value = -50.0;
-    EXPECT_FALSE(CompareInUse(FunctionDualMono));
-    ToggleCompare(FunctionDualMono);  // B = A, shown
-    EXPECT_TRUE(CompareInUse(FunctionDualMono));
-    EXPECT_EQ(ShownCompareSide(FunctionDualMono), CompareSide::B);
-    EXPECT_EQ(TransmitCount, 0) << "B starts equal to A: nothing to send";
+    EXPECT_FALSE(CompareInUse(Unit, FunctionDualMono));
+    ToggleCompare(Unit, FunctionDualMono);  // B = A, shown
+    EXPECT_TRUE(CompareInUse(Unit, FunctionDualMono));
+    EXPECT_EQ(ShownCompareSide(Unit, FunctionDualMono), CompareSide::B);
+    EXPECT_EQ(Unit.link.transmitCount, 0) << "B starts equal to A: nothing to send";
 
     Edit(Dm(ThresholdLeft), -40.0);  // B differs in one value
     ClearMarks();
-    ToggleCompare(FunctionDualMono);
-    EXPECT_EQ(ShownCompareSide(FunctionDualMono), CompareSide::A);
+    ToggleCompare(Unit, FunctionDualMono);
+    EXPECT_EQ(ShownCompareSide(Unit, FunctionDualMono), CompareSide::A);
     EXPECT_EQ(Dm(ThresholdLeft).value, -50.0);
     EXPECT_TRUE(Dm(ThresholdLeft).flags & SendPending);
     EXPECT_FALSE(Dm(ThresholdRight).flags & SendPending) << "equal on both sides";
-    EXPECT_GT(TransmitCount, 0);
-    ToggleCompare(FunctionDualMono);
+    EXPECT_GT(Unit.link.transmitCount, 0);
+    ToggleCompare(Unit, FunctionDualMono);
     EXPECT_EQ(Dm(ThresholdLeft).value, -40.0);
 
     // A switch is one step: undo shows A again with its values.
-    ASSERT_TRUE(UndoStep(FunctionDualMono));
-    EXPECT_EQ(ShownCompareSide(FunctionDualMono), CompareSide::A);
+    ASSERT_TRUE(UndoStep(Unit, FunctionDualMono));
+    EXPECT_EQ(ShownCompareSide(Unit, FunctionDualMono), CompareSide::A);
     EXPECT_EQ(Dm(ThresholdLeft).value, -50.0);
-    ToggleCompare(FunctionDualMono);  // B kept its edit
+    ToggleCompare(Unit, FunctionDualMono);  // B kept its edit
     EXPECT_EQ(Dm(ThresholdLeft).value, -40.0);
 }
 
 TEST_F(EditHistoryTest, CopiesMakeBothSidesEqual) {
     Dm(ThresholdLeft).value = -50.0;
-    CopyCompareSide(FunctionDualMono, CompareSide::A);  // before first use: nothing
-    EXPECT_FALSE(CanUndo(FunctionDualMono));
-    ToggleCompare(FunctionDualMono);
+    CopyCompareSide(Unit, FunctionDualMono, CompareSide::A);  // before first use: nothing
+    EXPECT_FALSE(CanUndo(Unit, FunctionDualMono));
+    ToggleCompare(Unit, FunctionDualMono);
     Edit(Dm(ThresholdLeft), -40.0);  // B
 
-    CopyCompareSide(FunctionDualMono, CompareSide::A);  // B onto the hidden A
+    CopyCompareSide(Unit, FunctionDualMono, CompareSide::A);  // B onto the hidden A
     EXPECT_EQ(Dm(ThresholdLeft).value, -40.0);
-    ToggleCompare(FunctionDualMono);
+    ToggleCompare(Unit, FunctionDualMono);
     EXPECT_EQ(Dm(ThresholdLeft).value, -40.0) << "A now equals B";
-    ASSERT_TRUE(UndoStep(FunctionDualMono));  // the switch
-    ASSERT_TRUE(UndoStep(FunctionDualMono));  // the copy
-    ToggleCompare(FunctionDualMono);
+    ASSERT_TRUE(UndoStep(Unit, FunctionDualMono));  // the switch
+    ASSERT_TRUE(UndoStep(Unit, FunctionDualMono));  // the copy
+    ToggleCompare(Unit, FunctionDualMono);
     EXPECT_EQ(Dm(ThresholdLeft).value, -50.0) << "A as it was before the copy";
 
     Edit(Dm(ThresholdLeft), -30.0);             // A
-    CopyCompareSide(FunctionDualMono, CompareSide::A);  // onto the shown A
+    CopyCompareSide(Unit, FunctionDualMono, CompareSide::A);  // onto the shown A
     EXPECT_EQ(Dm(ThresholdLeft).value, -40.0);
     EXPECT_TRUE(Dm(ThresholdLeft).flags & SendPending);
 }
 
 TEST_F(EditHistoryTest, UndoingTheFirstCompareHidesItAgain) {
-    ToggleCompare(FunctionStereo);
-    ASSERT_TRUE(UndoStep(FunctionStereo));
-    EXPECT_FALSE(CompareInUse(FunctionStereo));
-    ASSERT_TRUE(RedoStep(FunctionStereo));
-    EXPECT_TRUE(CompareInUse(FunctionStereo));
-    EXPECT_FALSE(CompareInUse(FunctionDualMono));
+    ToggleCompare(Unit, FunctionStereo);
+    ASSERT_TRUE(UndoStep(Unit, FunctionStereo));
+    EXPECT_FALSE(CompareInUse(Unit, FunctionStereo));
+    ASSERT_TRUE(RedoStep(Unit, FunctionStereo));
+    EXPECT_TRUE(CompareInUse(Unit, FunctionStereo));
+    EXPECT_FALSE(CompareInUse(Unit, FunctionDualMono));
 }
 
 }  // namespace

@@ -4,23 +4,32 @@ FakeSeams Fake;
 
 void ResetFakes() { Fake = FakeSeams{}; }
 
-int PortRead(uint8_t* buffer, int capacity) {
-    ++Fake.portReads;
-    const size_t left = Fake.portInput.size() - Fake.portInputPos;
+namespace {
+
+int FakeRead(void* context, uint8_t* buffer, int capacity) {
+    FakeSeams& fake = *static_cast<FakeSeams*>(context);
+    ++fake.portReads;
+    const size_t left = fake.portInput.size() - fake.portInputPos;
     size_t n = left;
     if (n > static_cast<size_t>(capacity)) n = static_cast<size_t>(capacity);
-    if (n > static_cast<size_t>(Fake.readChunk)) n = static_cast<size_t>(Fake.readChunk);
-    for (size_t i = 0; i < n; ++i) buffer[i] = Fake.portInput[Fake.portInputPos + i];
-    Fake.portInputPos += n;
+    if (n > static_cast<size_t>(fake.readChunk)) n = static_cast<size_t>(fake.readChunk);
+    for (size_t i = 0; i < n; ++i) buffer[i] = fake.portInput[fake.portInputPos + i];
+    fake.portInputPos += n;
     return static_cast<int>(n);
 }
 
-void PortWrite(const uint8_t* bytes, int count) {
-    if (Fake.record) Fake.written.emplace_back(bytes, bytes + count);
+void FakeWrite(void* context, const uint8_t* bytes, int count) {
+    FakeSeams& fake = *static_cast<FakeSeams*>(context);
+    if (fake.record) fake.written.emplace_back(bytes, bytes + count);
 }
 
-void RequestPanelRedraw(PanelTarget target, ParamDesc* table, int count, int panelType) {
-    if (Fake.record) Fake.redraws.push_back({target, table, count, panelType});
+void FakeRedraw(void* context, PanelTarget target, ParamDesc* table, int count, int panelType) {
+    FakeSeams& fake = *static_cast<FakeSeams*>(context);
+    if (fake.record) fake.redraws.push_back({target, table, count, panelType});
 }
 
-void UpdateWindowTitle() { ++Fake.titleUpdates; }
+void FakeTitle(void* context) { ++static_cast<FakeSeams*>(context)->titleUpdates; }
+
+}  // namespace
+
+LinkSeams FakeLinkSeams(FakeSeams& fake) { return {&fake, FakeRead, FakeWrite, FakeRedraw, FakeTitle}; }

@@ -28,3 +28,6 @@ struct FakeSeams {
 extern FakeSeams Fake;
 
 void ResetFakes();
+
+// Seams that record into `fake`.
+LinkSeams FakeLinkSeams(FakeSeams& fake);

@@ -103,16 +103,16 @@ TEST_F(FrameDecoderTest, SettingsFollowTheUnitAndMarkTheSetupModified) {
     EXPECT_EQ(Value(TableDualMono, 9), -77.0);
     EXPECT_EQ(Value(TableDualMono, 0), 2.0);
     EXPECT_TRUE(Flags(TableDualMono, 22) & Redraw);
-    EXPECT_EQ(UnsavedChanges, 1);
+    EXPECT_EQ(Unit.link.unsavedChanges, 1);
 }
 
 TEST_F(FrameDecoderTest, MetersAloneDoNotMarkTheSetupModified) {
     UnitFrameState s = DefaultState(FunctionDualMono);
     Feed(FrameOf(s));
-    UnsavedChanges = 0;
+    Unit.link.unsavedChanges = 0;
     s.meters.level[0] = 123456;
     Feed(FrameOf(s));
-    EXPECT_EQ(UnsavedChanges, 0);
+    EXPECT_EQ(Unit.link.unsavedChanges, 0);
 }
 
 TEST_F(FrameDecoderTest, ADraggedSettingIgnoresTheUnit) {
@@ -133,7 +133,7 @@ TEST_F(FrameDecoderTest, ADraggedValueTheUnitLacksIsSentAgain) {
     Feed(FrameOf(s));
     ParamDesc* lowCut = FindParam(TableDualMono, 6);
     lowCut->flags |= Dragging;
-    CommitUserValue(*lowCut, 120.0, 5);
+    CommitUserValue(Unit, *lowCut, 120.0, 5);
     for (int i = 0; i < 8; ++i) Feed(FrameOf(s));  // the unit never gets it
     EXPECT_EQ(lowCut->value, 120.0);
     int sends = 0;
@@ -151,29 +151,29 @@ TEST_F(FrameDecoderTest, WhileTransmittingADifferingSwitchIsSentBackInstead) {
     UnitFrameState s = DefaultState(FunctionDualMono);
     Feed(FrameOf(s));  // the tables now equal the unit
     Fake.written.clear();
-    TransmitCount = 4;  // one is used by answering the next frame
+    Unit.link.transmitCount = 4;  // one is used by answering the next frame
     s.switchWord &= ~0x30u;  // the unit reports Low Cut off
     Feed(FrameOf(s));
     const ParamDesc* lowCutOn = FindParam(TableDualMono, 5);
     EXPECT_EQ(lowCutOn->value, 1.0);
     EXPECT_TRUE(lowCutOn->flags & SendPending);
-    EXPECT_EQ(TransmitCount, 4);
+    EXPECT_EQ(Unit.link.transmitCount, 4);
 }
 
 TEST_F(FrameDecoderTest, WhileTransmittingAnEqualSettingIsNeverMarked) {
-    TransmitCount = 6;
+    Unit.link.transmitCount = 6;
     Feed(FrameOf(DefaultState(FunctionDualMono)));
     for (const ParamDesc& r : DualMonoTable) {
         if (IsSavedKind(r.kind)) {
             EXPECT_EQ(r.flags & SendPending, 0u) << r.name;
         }
     }
-    EXPECT_EQ(TransmitCount, 5);
+    EXPECT_EQ(Unit.link.transmitCount, 5);
 }
 
 TEST_F(FrameDecoderTest, ARecordJustSentIgnoresTheFrameItAnswers) {
     UnitFrameState s = DefaultState(FunctionDualMono);      // reports 1
-    CommitUserValue(*FindParam(TableDualMono, 19), 4.0, 5);  // NLC Gain Left
+    CommitUserValue(Unit, *FindParam(TableDualMono, 19), 4.0, 5);  // NLC Gain Left
     Feed(FrameOf(s));
     ASSERT_EQ(Fake.written.size(), 1u);
     EXPECT_EQ(Fake.written[0][3], 17);
@@ -211,10 +211,10 @@ TEST_F(FrameDecoderTest, MemoryNumbersAndNames) {
             SetValueByte(f, 16, 2 - i, name[7 + i]);
         }
         Reseal(f);
-        std::memset(MemoryNames[c.entry], 'Z', MemoryNameSize);
+        std::memset(Unit.link.memoryNames[c.entry], 'Z', MemoryNameSize);
         Feed(f);
-        EXPECT_EQ(std::string(MemoryNames[c.entry], 10), "V c l.xyz!") << int(c.tens) << int(c.ones);
-        EXPECT_EQ(MemoryNames[c.entry][10], 'Z') << "the rest of the entry stays";
+        EXPECT_EQ(std::string(Unit.link.memoryNames[c.entry], 10), "V c l.xyz!") << int(c.tens) << int(c.ones);
+        EXPECT_EQ(Unit.link.memoryNames[c.entry][10], 'Z') << "the rest of the entry stays";
     }
 }
 
@@ -222,7 +222,7 @@ TEST_F(FrameDecoderTest, CurrentMemoryComesFromWord38) {
     UnitFrameState s = DefaultState(FunctionStereo);
     s.currentMemory = 5;
     Feed(FrameOf(s));
-    EXPECT_EQ(CurrentMemory, 5);
+    EXPECT_EQ(Unit.link.currentMemory, 5);
 }
 
 TEST_F(FrameDecoderTest, StereoRightChannelSettingsGoToTheDualMonoTable) {
@@ -325,11 +325,11 @@ TEST_F(BandPeakTest, AHugeHandEditedHoldTimeDoesNotOverflow) {
 }
 
 TEST_F(FrameDecoderTest, LookupsThatFindNothingAreSkipped) {
-    DecodeSetting(1.0, 7, TableStereo);
-    DecodeSwitch(true, 41, TableStereo);
+    DecodeSetting(Unit, 1.0, 7, TableStereo);
+    DecodeSwitch(Unit, true, 41, TableStereo);
     DecodeMeter(1.0, 70, TableAnalyser);
     DecodeMeter(1.0, 0, 9);
-    EXPECT_EQ(UnsavedChanges, 0);
+    EXPECT_EQ(Unit.link.unsavedChanges, 0);
 }
 
 }  // namespace

@@ -32,34 +32,34 @@ protected:
 
 TEST_F(FrameReceiverTest, FrameCompletesAtItsLastChecksumByteWithoutThePadByte) {
     const std::vector<uint8_t> frame = FrameOf(DefaultState(FunctionDualMono));
-    for (int i = 0; i < 158; ++i) ReceiveByte(frame[i]);
-    EXPECT_EQ(Online, 0);
+    for (int i = 0; i < 158; ++i) ReceiveByte(Unit, frame[i]);
+    EXPECT_EQ(Unit.link.online, 0);
     EXPECT_EQ(framesHandled(), 0);
-    ReceiveByte(frame[158]);  // offset 158: the 155th byte after the sync word
-    EXPECT_EQ(Online, 1);
+    ReceiveByte(Unit, frame[158]);  // offset 158: the 155th byte after the sync word
+    EXPECT_EQ(Unit.link.online, 1);
     EXPECT_EQ(framesHandled(), 1);
-    EXPECT_EQ(DeviceFunction, FunctionDualMono);
+    EXPECT_EQ(Unit.link.deviceFunction, FunctionDualMono);
 }
 
 TEST_F(FrameReceiverTest, SyncTextInCharacterOrderIsNoSyncWord) {
     Feed({'6', '3', '8', '7'});
-    EXPECT_EQ(DeviceFunction, FunctionNone);
+    EXPECT_EQ(Unit.link.deviceFunction, FunctionNone);
     Feed({'7', '8', '3', '6'});
-    EXPECT_EQ(DeviceFunction, FunctionDualMono);
+    EXPECT_EQ(Unit.link.deviceFunction, FunctionDualMono);
     Feed({'7', '8', '1', '6'});
-    EXPECT_EQ(DeviceFunction, FunctionStereo);
+    EXPECT_EQ(Unit.link.deviceFunction, FunctionStereo);
     Feed({'7', '6', '4', '6'});
-    EXPECT_EQ(DeviceFunction, FunctionAnalyser);
+    EXPECT_EQ(Unit.link.deviceFunction, FunctionAnalyser);
 }
 
 TEST_F(FrameReceiverTest, WrongChecksumDropsTheFrameButTheSyncWordCounts) {
     std::vector<uint8_t> frame = FrameOf(DefaultState(FunctionStereo));
     frame[156] ^= 0x01;
-    SilenceTicks = 2;
+    Unit.link.silenceTicks = 2;
     Feed(frame);
-    EXPECT_EQ(DeviceFunction, FunctionStereo);
-    EXPECT_EQ(Online, 0);
-    EXPECT_EQ(SilenceTicks, 2);
+    EXPECT_EQ(Unit.link.deviceFunction, FunctionStereo);
+    EXPECT_EQ(Unit.link.online, 0);
+    EXPECT_EQ(Unit.link.silenceTicks, 2);
     EXPECT_TRUE(Fake.written.empty());
     EXPECT_EQ(framesHandled(), 0);
     EXPECT_TRUE(Fake.redraws.empty());
@@ -69,17 +69,17 @@ TEST_F(FrameReceiverTest, SyncWordInsideAFrameRestartsCollection) {
     const std::vector<uint8_t> dual = FrameOf(DefaultState(FunctionDualMono));
     Feed(std::vector<uint8_t>(dual.begin(), dual.begin() + 60));
     Feed({'7', '8', '1'});
-    EXPECT_EQ(DeviceFunction, FunctionDualMono);
-    ReceiveByte('6');
-    EXPECT_EQ(DeviceFunction, FunctionStereo);
-    EXPECT_EQ(FrameReceiver.collectedCount, 1);
-    EXPECT_EQ(FrameReceiver.collectedBytes[1], '6');
-    EXPECT_EQ(FrameReceiver.expectedCount, 156);
+    EXPECT_EQ(Unit.link.deviceFunction, FunctionDualMono);
+    ReceiveByte(Unit, '6');
+    EXPECT_EQ(Unit.link.deviceFunction, FunctionStereo);
+    EXPECT_EQ(Unit.receiver.collectedCount, 1);
+    EXPECT_EQ(Unit.receiver.collectedBytes[1], '6');
+    EXPECT_EQ(Unit.receiver.expectedCount, 156);
 
     const std::vector<uint8_t> stereo = FrameOf(DefaultState(FunctionStereo));
     Feed(std::vector<uint8_t>(stereo.begin() + 4, stereo.end()));
     EXPECT_EQ(framesHandled(), 1);
-    EXPECT_EQ(Online, 1);
+    EXPECT_EQ(Unit.link.online, 1);
 }
 
 TEST_F(FrameReceiverTest, FramesSplitOverReadsAssembleAsInOneRead) {
@@ -94,18 +94,18 @@ TEST_F(FrameReceiverTest, FramesSplitOverReadsAssembleAsInOneRead) {
         Fake.readChunk = chunk;
         while (Fake.portInputPos < Fake.portInput.size()) {
             const size_t before = Fake.portInputPos;
-            const int fed = ReceiveFromPort();
+            const int fed = ReceiveFromPort(Unit);
             ASSERT_EQ(static_cast<size_t>(fed), Fake.portInputPos - before) << "read size " << chunk;
         }
         EXPECT_EQ(framesHandled(), 4) << "read size " << chunk;
-        EXPECT_EQ(DeviceFunction, FunctionDualMono);
+        EXPECT_EQ(Unit.link.deviceFunction, FunctionDualMono);
     }
 }
 
 TEST_F(FrameReceiverTest, AnEmptyReadHasNoEffect) {
-    EXPECT_EQ(ReceiveFromPort(), 0);
+    EXPECT_EQ(ReceiveFromPort(Unit), 0);
     EXPECT_EQ(Fake.portReads, 1);
-    EXPECT_EQ(FrameReceiver.collectedCount, 0);
+    EXPECT_EQ(Unit.receiver.collectedCount, 0);
     EXPECT_EQ(framesHandled(), 0);
 }
 
@@ -113,9 +113,9 @@ TEST_F(FrameReceiverTest, BackToBackFramesAreBothTakenAndTheTailIsIgnored) {
     std::vector<uint8_t> two = FrameOf(DefaultState(FunctionDualMono));
     const std::vector<uint8_t> second = two;
     two.insert(two.end(), second.begin(), second.end());
-    for (size_t i = 0; i < 163; ++i) ReceiveByte(two[i]);
+    for (size_t i = 0; i < 163; ++i) ReceiveByte(Unit, two[i]);
     // Pad byte of the checksum word and three sync bytes: collected, ignored.
-    EXPECT_EQ(FrameReceiver.collectedCount, 160);
+    EXPECT_EQ(Unit.receiver.collectedCount, 160);
     EXPECT_EQ(framesHandled(), 1);
     Feed(std::vector<uint8_t>(two.begin() + 163, two.end()));
     EXPECT_EQ(framesHandled(), 2);
@@ -125,8 +125,8 @@ TEST_F(FrameReceiverTest, NoiseWithoutSyncIsCollectedUpToTheLimitAndNeverTested)
     std::vector<uint8_t> noise(1000);
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 37 + 11);
     Feed(noise);
-    EXPECT_LE(FrameReceiver.collectedCount, MaxCollected);
-    EXPECT_EQ(DeviceFunction, FunctionNone);
+    EXPECT_LE(Unit.receiver.collectedCount, MaxCollected);
+    EXPECT_EQ(Unit.link.deviceFunction, FunctionNone);
     EXPECT_EQ(framesHandled(), 0);
 }
 
@@ -166,8 +166,8 @@ TEST_F(FrameReceiverTest, TheSumWrapsAt24Bits) {
 }
 
 TEST_F(FrameReceiverTest, WaitingStoreIsAnsweredOnlyEveryThirdFrame) {
-    StoreSlot = 3;
-    StoreNameChunksLeft = 4;
+    Unit.requests.storeSlot = 3;
+    Unit.requests.storeNameChunksLeft = 4;
     const std::vector<uint8_t> frame = FrameOf(DefaultState(FunctionDualMono));
     Feed(frame);
     Feed(frame);
@@ -183,8 +183,8 @@ TEST_F(FrameReceiverTest, WaitingStoreIsAnsweredOnlyEveryThirdFrame) {
 }
 
 TEST_F(FrameReceiverTest, AnalyserAnswersEveryFrameEvenWithAStoreWaiting) {
-    StoreSlot = 3;
-    StoreNameChunksLeft = 4;
+    Unit.requests.storeSlot = 3;
+    Unit.requests.storeNameChunksLeft = 4;
     FindParam(TableAnalyser, 35)->flags |= SendPending;
     FindParam(TableAnalyser, 36)->flags |= SendPending;
     const std::vector<uint8_t> frame = FrameOf(DefaultState(FunctionAnalyser));
@@ -193,17 +193,17 @@ TEST_F(FrameReceiverTest, AnalyserAnswersEveryFrameEvenWithAStoreWaiting) {
     ASSERT_EQ(Fake.written.size(), 2u);
     EXPECT_EQ(Fake.written[0][3], 10);
     EXPECT_EQ(Fake.written[1][3], 11);
-    EXPECT_EQ(StoreSlot, 3) << "the Analyser neither sends nor clears a store";
+    EXPECT_EQ(Unit.requests.storeSlot, 3) << "the Analyser neither sends nor clears a store";
 }
 
 TEST_F(FrameReceiverTest, EachAnsweredFrameCountsTheTransmitHoldDown) {
-    TransmitCount = 2;
+    Unit.link.transmitCount = 2;
     const std::vector<uint8_t> frame = FrameOf(DefaultState(FunctionDualMono));
     Feed(frame);
-    EXPECT_EQ(TransmitCount, 1);
+    EXPECT_EQ(Unit.link.transmitCount, 1);
     Feed(frame);
     Feed(frame);
-    EXPECT_EQ(TransmitCount, 0);
+    EXPECT_EQ(Unit.link.transmitCount, 0);
 }
 
 TEST_F(FrameReceiverTest, RedrawRequestsFollowTheFunction) {
@@ -238,7 +238,7 @@ TEST_F(FrameReceiverTest, TheAnswerIsBuiltBeforeTheFrameIsDecoded) {
     Feed(first);
     UnitFrameState s = DefaultState(FunctionDualMono);
     s.settings[22] = 20.0;
-    CommitUserValue(*FindParam(TableDualMono, 22), 30.0, 5);
+    CommitUserValue(Unit, *FindParam(TableDualMono, 22), 30.0, 5);
     Feed(FrameOf(s));
     ASSERT_EQ(Fake.written.size(), 1u);
     EXPECT_EQ(Fake.written[0][3], 19);
@@ -248,11 +248,11 @@ TEST_F(FrameReceiverTest, TheAnswerIsBuiltBeforeTheFrameIsDecoded) {
     // A switch command answers frame n with the switch word of frame n - 1.
     s = DefaultState(FunctionDualMono);
     s.switchWord &= ~0x1u;  // the unit reports Full Bypass off in this frame
-    CommitUserValue(*FindParam(TableDualMono, 21), 0.0, 5);
+    CommitUserValue(Unit, *FindParam(TableDualMono, 21), 0.0, 5);
     Feed(FrameOf(s));
     ASSERT_EQ(Fake.written.size(), 2u);
     EXPECT_EQ(WordOf(Fake.written[1]), DefaultState(FunctionDualMono).switchWord & ~0x3000u);
-    EXPECT_EQ(SwitchWord, s.switchWord);
+    EXPECT_EQ(Unit.link.switchWord, s.switchWord);
 }
 
 // The first frame ever, or of another function, has no frame before it in
@@ -261,7 +261,7 @@ TEST_F(FrameReceiverTest, TheAnswerIsBuiltBeforeTheFrameIsDecoded) {
 TEST_F(FrameReceiverTest, TheFirstAnswerInAFunctionUsesThatFunctionsSwitchWord) {
     UnitFrameState s = DefaultState(FunctionDualMono);
     s.switchWord &= ~0x1u;  // bypass off
-    CommitUserValue(*FindParam(TableDualMono, 21), 0.0, 5);  // delay off
+    CommitUserValue(Unit, *FindParam(TableDualMono, 21), 0.0, 5);  // delay off
     Feed(FrameOf(s));
     ASSERT_EQ(Fake.written.size(), 1u);
     EXPECT_EQ(Fake.written[0][3], 0);
@@ -271,7 +271,7 @@ TEST_F(FrameReceiverTest, TheFirstAnswerInAFunctionUsesThatFunctionsSwitchWord) 
     // rebooted goes out in the Analyser's word, not in Dual Mono's.
     UnitFrameState a = DefaultState(FunctionAnalyser);
     a.switchWord = 0x200001;  // word clock, bypass
-    CommitUserValue(*FindParam(TableAnalyser, 1), 1.0, 5);
+    CommitUserValue(Unit, *FindParam(TableAnalyser, 1), 1.0, 5);
     Feed(FrameOf(a));
     ASSERT_EQ(Fake.written.size(), 2u);
     EXPECT_EQ(Fake.written[1][3], 0);
@@ -289,7 +289,7 @@ TEST_F(FrameReceiverTest, TheFirstFrameOfAnotherFunctionIsTakenOverNotPushedBack
     Feed(FrameOf(stereo));
     ASSERT_EQ(FindParam(TableDualMono, 7)->value, 99.0);
 
-    CommitUserValue(*FindParam(TableDualMono, 6), 120.0, 5);  // a change right away
+    CommitUserValue(Unit, *FindParam(TableDualMono, 6), 120.0, 5);  // a change right away
     Fake.written.clear();
     Feed(dual);
     Feed(dual);
@@ -298,7 +298,7 @@ TEST_F(FrameReceiverTest, TheFirstFrameOfAnotherFunctionIsTakenOverNotPushedBack
     EXPECT_EQ(FindParam(TableDualMono, 7)->flags & (SendPending | JustSent), 0u);
     for (const std::vector<uint8_t>& w : Fake.written) EXPECT_NE(w[3], 8) << "Low Cut Frequency Right sent";
     EXPECT_EQ(Fake.written.front()[3], 7) << "the user's change still goes out";
-    EXPECT_GT(TransmitCount, 0);
+    EXPECT_GT(Unit.link.transmitCount, 0);
 
     // A later frame of the same function is compared as usual.
     UnitFrameState changed = DefaultState(FunctionDualMono);
@@ -314,12 +314,12 @@ TEST_F(FrameReceiverTest, TheFirstFrameOfAnotherFunctionIsTakenOverNotPushedBack
 TEST_F(FrameReceiverTest, ValuesSentJustBeforeTheLinkWasLostAreSentAgain) {
     const std::vector<uint8_t> frame = FrameOf(DefaultState(FunctionDualMono));
     Feed(frame);
-    CommitUserValue(*FindParam(TableDualMono, 6), 120.0, 5);
+    CommitUserValue(Unit, *FindParam(TableDualMono, 6), 120.0, 5);
     Feed(frame);  // the answer carries it; the unit never gets it
     ASSERT_EQ(Fake.written.size(), 1u);
     ASSERT_TRUE(FindParam(TableDualMono, 6)->flags & JustSent);
-    Online = 0;  // the watchdog: link lost
-    TransmitCount = 0;
+    Unit.link.online = 0;  // the watchdog: link lost
+    Unit.link.transmitCount = 0;
 
     Feed(frame);  // back, still reporting 50
     ASSERT_EQ(Fake.written.size(), 2u);
@@ -334,10 +334,10 @@ TEST_F(FrameReceiverTest, ValuesSentJustBeforeTheLinkWasLostAreSentAgain) {
 TEST_F(FrameReceiverTest, AChangeMadeOfflineIsSentAgainWhenItsFrameIsLost) {
     const std::vector<uint8_t> frame = FrameOf(DefaultState(FunctionDualMono));
     Feed(frame);
-    Online = 0;  // the watchdog
-    TransmitCount = 0;
-    CommitUserValue(*FindParam(TableDualMono, 21), 0.0, 5);  // delay off
-    TransmitCount = 0;  // the watchdog again, on the next tick
+    Unit.link.online = 0;  // the watchdog
+    Unit.link.transmitCount = 0;
+    CommitUserValue(Unit, *FindParam(TableDualMono, 21), 0.0, 5);  // delay off
+    Unit.link.transmitCount = 0;  // the watchdog again, on the next tick
     for (int i = 0; i < 6; ++i) Feed(frame);  // back; the unit never gets it
     int sends = 0;
     for (const std::vector<uint8_t>& w : Fake.written) sends += w[3] == 0 && !(w[5] & 0x30);
@@ -350,14 +350,14 @@ TEST_F(FrameReceiverTest, AChangeMadeOfflineIsSentAgainWhenItsFrameIsLost) {
 TEST_F(FrameReceiverTest, ChangesWaitingWhenTheLinkComesBackAreEachSentAgainIfLost) {
     const std::vector<uint8_t> frame = FrameOf(DefaultState(FunctionDualMono));
     Feed(frame);
-    Online = 0;
+    Unit.link.online = 0;
     for (int id : {6, 9, 19, 35}) {
         ParamDesc& r = *FindParam(TableDualMono, id);
-        CommitUserValue(r, r.value + 2, 5);
+        CommitUserValue(Unit, r, r.value + 2, 5);
     }
-    TransmitCount = 0;  // the watchdog
+    Unit.link.transmitCount = 0;  // the watchdog
     Feed(frame);
-    EXPECT_EQ(TransmitCount, SendHoldFrames);
+    EXPECT_EQ(Unit.link.transmitCount, SendHoldFrames);
     for (int i = 0; i < 40; ++i) Feed(frame);  // the unit takes none of them
     for (int id : {6, 9, 19, 35}) {
         int sends = 0;
@@ -372,14 +372,14 @@ TEST_F(FrameReceiverTest, ChangesWaitingWhenTheLinkComesBackAreEachSentAgainIfLo
 TEST_F(FrameReceiverTest, AValueWaitingBehindRequestsStillGetsItsAnswers) {
     const std::vector<uint8_t> frame = FrameOf(DefaultState(FunctionDualMono));
     Feed(frame);
-    CommitUserValue(*FindParam(TableDualMono, 6), 120.0, 5);
-    StoreSlot = 4;
-    StoreNameChunksLeft = 4;
-    std::memcpy(StoreName, "@@MIX@@@@@@@", StoreNameSize);
-    BootRequest = 3;
+    CommitUserValue(Unit, *FindParam(TableDualMono, 6), 120.0, 5);
+    Unit.requests.storeSlot = 4;
+    Unit.requests.storeNameChunksLeft = 4;
+    std::memcpy(Unit.requests.storeName, "@@MIX@@@@@@@", StoreNameSize);
+    Unit.requests.bootRequest = 3;
     while (Fake.written.empty() || Fake.written.back()[3] != 7) Feed(frame);
     ASSERT_EQ(Fake.written.size(), 7u);  // 4 chunks, store, boot, the value
-    EXPECT_EQ(TransmitCount, SendHoldFrames);
+    EXPECT_EQ(Unit.link.transmitCount, SendHoldFrames);
 }
 
 // Values the unit does not take as they are (a hand-edited setup file may
@@ -388,19 +388,19 @@ TEST_F(FrameReceiverTest, AValueWaitingBehindRequestsStillGetsItsAnswers) {
 TEST_F(FrameReceiverTest, ValuesTheUnitDoesNotTakeAreGivenUpWhenTheCountRunsOut) {
     UnitFrameState s = DefaultState(FunctionDualMono);
     Feed(FrameOf(s));
-    TransmitCount = 5;  // a setup load
+    Unit.link.transmitCount = 5;  // a setup load
     for (const auto& [id, v] : {std::pair<int, double>{58, 1.7}, {55, 2.5}, {6, 60.5}}) {
         ParamDesc* p = FindParam(TableDualMono, id);
         p->value = v;
         p->flags |= UserChangeFlags;
-        ++TransmitCount;
+        ++Unit.link.transmitCount;
     }
     s.settings[58] = 1;  // what the unit makes of them
     s.settings[55] = 2;
     s.settings[6] = 60;
     const std::vector<uint8_t> frame = FrameOf(s);
     int frames = 0;
-    for (; frames < 500 && (TransmitCount > 0 || !Fake.written.empty()); ++frames) {
+    for (; frames < 500 && (Unit.link.transmitCount > 0 || !Fake.written.empty()); ++frames) {
         Fake.written.clear();
         Feed(frame);
     }
@@ -419,14 +419,14 @@ TEST_F(FrameReceiverTest, ARecalledSetupIsTakenOverNotPushedBack) {
     before.settings[6] = 120;
     const std::vector<uint8_t> frame = FrameOf(before);
     Feed(FrameOf(DefaultState(FunctionDualMono)));
-    CommitUserValue(*FindParam(TableDualMono, 6), 120.0, 10);
+    CommitUserValue(Unit, *FindParam(TableDualMono, 6), 120.0, 10);
     Feed(frame);  // sent
-    RecallSlot = 3;
+    Unit.requests.recallSlot = 3;
     for (int i = 0; i < 3; ++i) Feed(frame);  // the recall goes out with the third
     ASSERT_EQ(Fake.written.back()[3], 44);
-    EXPECT_EQ(TransmitCount, 0);
+    EXPECT_EQ(Unit.link.transmitCount, 0);
 
-    CommitUserValue(*FindParam(TableDualMono, 0), 2.0, 5);  // right after: Input Select Left
+    CommitUserValue(Unit, *FindParam(TableDualMono, 0), 2.0, 5);  // right after: Input Select Left
     before.settings[0] = 0;
     Feed(FrameOf(before));  // on the wire before the recall arrived
     UnitFrameState recalled = DefaultState(FunctionDualMono);
@@ -449,11 +449,11 @@ TEST_F(FrameReceiverTest, ARecalledSetupIsTakenOverNotPushedBack) {
 TEST_F(FrameReceiverTest, AChangeMadeRightAfterARecallWaitsForTheRecalledSetup) {
     const std::vector<uint8_t> frame = FrameOf(DefaultState(FunctionDualMono));
     Feed(frame);
-    RecallSlot = 2;
+    Unit.requests.recallSlot = 2;
     for (int i = 0; i < 3; ++i) Feed(frame);
     ASSERT_EQ(Fake.written.back()[3], 44);
-    CommitUserValue(*FindParam(TableDualMono, 1), 1.0, 5);  // phase invert left
-    CommitUserValue(*FindParam(TableDualMono, 6), 120.0, 5);
+    CommitUserValue(Unit, *FindParam(TableDualMono, 1), 1.0, 5);  // phase invert left
+    CommitUserValue(Unit, *FindParam(TableDualMono, 6), 120.0, 5);
     UnitFrameState recalled = DefaultState(FunctionDualMono);
     recalled.switchWord ^= 0x8;  // the recalled memory has expander link on
     recalled.switchWord &= ~0x40u;  // the changes have not arrived
@@ -462,7 +462,7 @@ TEST_F(FrameReceiverTest, AChangeMadeRightAfterARecallWaitsForTheRecalledSetup) 
     Feed(frame);  // still the old setup
     for (int i = 2; i < RecallSettleFrames; ++i) Feed(FrameOf(recalled));
     for (const std::vector<uint8_t>& w : Fake.written) EXPECT_NE(w[3], 0) << "a switch command while settling";
-    EXPECT_EQ(TransmitCount, 5) << "not counted down while settling";
+    EXPECT_EQ(Unit.link.transmitCount, 5) << "not counted down while settling";
 
     const size_t before = Fake.written.size();
     Feed(FrameOf(recalled));

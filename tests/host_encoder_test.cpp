@@ -24,12 +24,12 @@ class HostEncoderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FreshStart();
-        DeviceFunction = FunctionDualMono;
+        Unit.link.deviceFunction = FunctionDualMono;
     }
     // Answers one frame; returns what was written, or nothing.
     Bytes Answer() {
         const size_t before = Fake.written.size();
-        BuildAndSendReply();
+        BuildAndSendReply(Unit);
         if (Fake.written.size() == before) return {};
         EXPECT_EQ(Fake.written.size(), before + 1);
         return Fake.written.back();
@@ -56,7 +56,7 @@ TEST_F(HostEncoderTest, ExamplesFromTheUnitsManual) {
     Mark(TableDualMono, 22, 170.0);
     EXPECT_EQ(Answer(), Frame(19, 164, 6, 0, 67));
 
-    DeviceFunction = FunctionStereo;
+    Unit.link.deviceFunction = FunctionStereo;
     Mark(TableStereo, 22, 170.0);
     EXPECT_EQ(Answer(), Frame(14, 164, 6, 0, 72));
 }
@@ -89,7 +89,7 @@ TEST_F(HostEncoderTest, EncodingsOfDualMonoSettings) {
     };
     for (const EncodingCase& c : cases) {
         FreshStart();
-        DeviceFunction = FunctionDualMono;
+        Unit.link.deviceFunction = FunctionDualMono;
         Mark(TableDualMono, c.id, c.value);
         const Bytes got = Answer();
         ASSERT_EQ(got.size(), 8u) << c.id;
@@ -114,7 +114,7 @@ TEST_F(HostEncoderTest, ValuesFarOutsideTheLimitsEncodeWithoutOverflow) {
 }
 
 TEST_F(HostEncoderTest, SwitchesGoOutInTheUnitsLastSwitchWord) {
-    SwitchWord = 0x200001;  // word clock and bypass on
+    Unit.link.switchWord = 0x200001;  // word clock and bypass on
     Mark(TableDualMono, 8, 1.0);  // Expander on: both of its bits
     EXPECT_EQ(Answer(), Frame(0, 0x07, 0x00, 0x20, static_cast<uint8_t>(0 - (0x07 + 0x20))));
     Mark(TableDualMono, 61, 0.0);  // bypass off
@@ -132,12 +132,12 @@ TEST_F(HostEncoderTest, ASwitchCommandDoesNotUndoTheSwitchSentInTheAnswerBefore)
     const uint32_t reported = 0x200001;  // word clock and bypass on
     FindParam(TableDualMono, 1)->value = 0.0;
     FindParam(TableDualMono, 3)->value = 0.0;
-    SwitchWord = reported;
+    Unit.link.switchWord = reported;
     Mark(TableDualMono, 1, 1.0);  // phase invert left on
     const Bytes first = Answer();
     EXPECT_EQ(first[4], 0x41);
 
-    SwitchWord = reported;        // the next frame still shows it off
+    Unit.link.switchWord = reported;  // the next frame still shows it off
     Mark(TableDualMono, 3, 1.0);  // phase invert right on
     const Bytes second = Answer();
     EXPECT_EQ(second[3], 0);
@@ -147,7 +147,7 @@ TEST_F(HostEncoderTest, ASwitchCommandDoesNotUndoTheSwitchSentInTheAnswerBefore)
     // Once confirmed (the walk has passed it and nothing is marked), a
     // switch goes out as the unit reports it again.
     Answer();
-    SwitchWord = reported | 0xC0;
+    Unit.link.switchWord = reported | 0xC0;
     FindParam(TableDualMono, 61)->value = 1.0;
     Mark(TableDualMono, 61, 0.0);  // bypass off
     EXPECT_EQ(Answer()[4], 0xC0);
@@ -158,18 +158,18 @@ TEST_F(HostEncoderTest, ASwitchCommandDoesNotUndoTheSwitchSentInTheAnswerBefore)
 // gets it off too, whether it goes out on its own or rides along with the
 // next switch command while it is unconfirmed.
 TEST_F(HostEncoderTest, ASwitchAtExactlyOneHalfGoesOutOffAsThePanelDrawsIt) {
-    SwitchWord = 0xC0;  // the unit has both phase switches on
+    Unit.link.switchWord = 0xC0;  // the unit has both phase switches on
     Mark(TableDualMono, 1, 0.5);
     EXPECT_FALSE(IsOn(FindParam(TableDualMono, 1)->value));
     EXPECT_EQ(Answer()[4], 0x80);
 
-    SwitchWord = 0xC0;  // the next frame still shows it on
+    Unit.link.switchWord = 0xC0;  // the next frame still shows it on
     Mark(TableDualMono, 3, 0.5);
     EXPECT_EQ(Answer()[4], 0x00);
 }
 
 TEST_F(HostEncoderTest, SwitchesMarkedLaterInTheTableGoOutWithTheProgramsValue) {
-    SwitchWord = 0x200001;
+    Unit.link.switchWord = 0x200001;
     FindParam(TableDualMono, 65)->value = 1.0;
     FindParam(TableDualMono, 61)->value = 1.0;
     Mark(TableDualMono, 65, 0.0);  // word clock off, later in the table
@@ -201,57 +201,57 @@ TEST_F(HostEncoderTest, JustSentIsClearedOnlyOnRecordsTheWalkPasses) {
 }
 
 TEST_F(HostEncoderTest, StoringVocalInMemoryThree) {
-    StoreSlot = 3;
-    StoreNameChunksLeft = 4;
-    std::memcpy(StoreName, "@@Vocal@@@@@", StoreNameSize);
+    Unit.requests.storeSlot = 3;
+    Unit.requests.storeNameChunksLeft = 4;
+    std::memcpy(Unit.requests.storeName, "@@Vocal@@@@@", StoreNameSize);
     Mark(TableDualMono, 6, 60);  // waits until the store command is out
     EXPECT_EQ(Answer(), Frame(137, '@', '@', '@', static_cast<uint8_t>(0 - (137 + 3 * '@'))));
     EXPECT_EQ(Answer(), Frame(134, 'l', '@', '@', static_cast<uint8_t>(0 - (134 + 'l' + 2 * '@'))));
     EXPECT_EQ(Answer(), Frame(131, 'o', 'c', 'a', static_cast<uint8_t>(0 - (131 + 'o' + 'c' + 'a'))));
     EXPECT_EQ(Answer(), Frame(128, '@', '@', 'V', static_cast<uint8_t>(0 - (128 + 2 * '@' + 'V'))));
     EXPECT_EQ(Answer(), Frame(43, 3, 0, 0, 210));
-    EXPECT_EQ(StoreSlot, 0);
+    EXPECT_EQ(Unit.requests.storeSlot, 0);
     EXPECT_EQ(Answer()[3], 7);
     EXPECT_EQ(Answer()[3], 240);
 }
 
 TEST_F(HostEncoderTest, StoreChunkCountBeyondTheNameStaysInside) {
-    StoreSlot = 1;
-    StoreNameChunksLeft = 9;
-    std::memcpy(StoreName, "@@ABCDEFGHIJ", StoreNameSize);
+    Unit.requests.storeSlot = 1;
+    Unit.requests.storeNameChunksLeft = 9;
+    std::memcpy(Unit.requests.storeName, "@@ABCDEFGHIJ", StoreNameSize);
     const Bytes first = Answer();
     EXPECT_EQ(first[3], 137);
     EXPECT_EQ(first[4], 'H');
 }
 
 TEST_F(HostEncoderTest, RecallAndBootCommandsPerFunction) {
-    RecallSlot = 5;
+    Unit.requests.recallSlot = 5;
     EXPECT_EQ(Answer(), Frame(44, 5, 0, 0, static_cast<uint8_t>(0 - 49)));
-    EXPECT_EQ(RecallSlot, 0);
-    BootRequest = 3;  // Stereo
+    EXPECT_EQ(Unit.requests.recallSlot, 0);
+    Unit.requests.bootRequest = 3;  // Stereo
     EXPECT_EQ(Answer(), Frame(45, 2, 0, 0, static_cast<uint8_t>(0 - 47)));
-    EXPECT_EQ(BootRequest, 0);
+    EXPECT_EQ(Unit.requests.bootRequest, 0);
 
-    DeviceFunction = FunctionStereo;
-    RecallSlot = 2;
+    Unit.link.deviceFunction = FunctionStereo;
+    Unit.requests.recallSlot = 2;
     EXPECT_EQ(Answer()[3], 32);
-    BootRequest = 2;  // Analyser
+    Unit.requests.bootRequest = 2;  // Analyser
     const Bytes boot = Answer();
     EXPECT_EQ(boot[3], 33);
     EXPECT_EQ(boot[4], 1);
 
-    DeviceFunction = FunctionAnalyser;
-    BootRequest = 1;
+    Unit.link.deviceFunction = FunctionAnalyser;
+    Unit.requests.bootRequest = 1;
     const Bytes back = Answer();
     EXPECT_EQ(back[3], 20);
     EXPECT_EQ(back[4], 0);
 }
 
 TEST_F(HostEncoderTest, RecallWaitsBehindAStoreAndBootBehindARecall) {
-    StoreSlot = 2;
-    StoreNameChunksLeft = 0;
-    RecallSlot = 4;
-    BootRequest = 2;
+    Unit.requests.storeSlot = 2;
+    Unit.requests.storeNameChunksLeft = 0;
+    Unit.requests.recallSlot = 4;
+    Unit.requests.bootRequest = 2;
     EXPECT_EQ(Answer()[3], 43);
     EXPECT_EQ(Answer()[3], 44);
     EXPECT_EQ(Answer()[3], 45);
@@ -259,35 +259,35 @@ TEST_F(HostEncoderTest, RecallWaitsBehindAStoreAndBootBehindARecall) {
 }
 
 TEST_F(HostEncoderTest, TheAnalyserSendsNeitherStoreNorRecall) {
-    DeviceFunction = FunctionAnalyser;
-    StoreSlot = 3;
-    StoreNameChunksLeft = 4;
-    RecallSlot = 2;
+    Unit.link.deviceFunction = FunctionAnalyser;
+    Unit.requests.storeSlot = 3;
+    Unit.requests.storeNameChunksLeft = 4;
+    Unit.requests.recallSlot = 2;
     Mark(TableAnalyser, 33, 6);
     EXPECT_EQ(Answer(), Frame(7, 6, 0, 0, static_cast<uint8_t>(0 - 13)));
-    EXPECT_EQ(StoreSlot, 3);
-    EXPECT_EQ(StoreNameChunksLeft, 4);
-    EXPECT_EQ(RecallSlot, 2);
+    EXPECT_EQ(Unit.requests.storeSlot, 3);
+    EXPECT_EQ(Unit.requests.storeNameChunksLeft, 4);
+    EXPECT_EQ(Unit.requests.recallSlot, 2);
 }
 
 TEST_F(HostEncoderTest, ProgramChangesAreClampedAndCountedButNotUnsaved) {
-    DeviceFunction = FunctionAnalyser;
-    RequestParamChange(5.0, 34, TableAnalyser);  // Analyser Input Select, max 3
+    Unit.link.deviceFunction = FunctionAnalyser;
+    RequestParamChange(Unit, 5.0, 34, TableAnalyser);  // Analyser Input Select, max 3
     const ParamDesc* input = FindParam(TableAnalyser, 34);
     EXPECT_EQ(input->value, 3.0);
     EXPECT_EQ(input->flags, UserChangeFlags);
-    EXPECT_EQ(TransmitCount, 1);
-    EXPECT_EQ(UnsavedChanges, 0);
-    RequestParamChange(3.0, 34, TableAnalyser);
-    EXPECT_EQ(TransmitCount, 1);
+    EXPECT_EQ(Unit.link.transmitCount, 1);
+    EXPECT_EQ(Unit.link.unsavedChanges, 0);
+    RequestParamChange(Unit, 3.0, 34, TableAnalyser);
+    EXPECT_EQ(Unit.link.transmitCount, 1);
     EXPECT_EQ(Answer()[3], 8);
-    EXPECT_EQ(TransmitCount, SendHoldFrames) << "the value went out: its answers follow";
+    EXPECT_EQ(Unit.link.transmitCount, SendHoldFrames) << "the value went out: its answers follow";
 
-    RequestParamChange(1.0, 46, TableAnalyser);  // Freeze has no command
-    EXPECT_EQ(TransmitCount, SendHoldFrames + 1);
+    RequestParamChange(Unit, 1.0, 46, TableAnalyser);  // Freeze has no command
+    EXPECT_EQ(Unit.link.transmitCount, SendHoldFrames + 1);
     EXPECT_EQ(Answer(), Frame(255, 0, 0, 0, 1));
-    RequestParamChange(1.0, 7, TableStereo);  // no such record: nothing
-    EXPECT_EQ(TransmitCount, SendHoldFrames + 1);
+    RequestParamChange(Unit, 1.0, 7, TableStereo);  // no such record: nothing
+    EXPECT_EQ(Unit.link.transmitCount, SendHoldFrames + 1);
 }
 
 // A changed value that goes out the first time leaves at least the hold of
@@ -299,30 +299,30 @@ TEST_F(HostEncoderTest, ProgramChangesAreClampedAndCountedButNotUnsaved) {
 // Values sent again after a differing report keep the count as it is, so
 // that one the unit does not take is given up when the count runs out.
 TEST_F(HostEncoderTest, AChangedValueGoesOutWithItsAnswersAfterItARetryDoesNot) {
-    TransmitCount = 0;
+    Unit.link.transmitCount = 0;
     Mark(TableDualMono, 6, 60);
     EXPECT_EQ(Answer()[3], 7);
-    EXPECT_EQ(TransmitCount, SendHoldFrames);
+    EXPECT_EQ(Unit.link.transmitCount, SendHoldFrames);
     EXPECT_EQ(FindParam(TableDualMono, 6)->flags & (SendPending | JustSent | Resend), JustSent);
 
-    TransmitCount = 8;
+    Unit.link.transmitCount = 8;
     Mark(TableDualMono, 6, 70);
     Answer();
-    EXPECT_EQ(TransmitCount, 8) << "a higher count is left as it is";
+    EXPECT_EQ(Unit.link.transmitCount, 8) << "a higher count is left as it is";
 
-    TransmitCount = 1;
+    Unit.link.transmitCount = 1;
     FindParam(TableDualMono, 6)->flags |= SendPending | Resend;  // the unit reported 60
     EXPECT_EQ(Answer()[3], 7);
-    EXPECT_EQ(TransmitCount, 1);
+    EXPECT_EQ(Unit.link.transmitCount, 1);
     EXPECT_EQ(FindParam(TableDualMono, 6)->flags & (SendPending | Resend), 0u);
 
     // Changed again before the retry went out: a new value after all.
-    DeviceFunction = FunctionAnalyser;
+    Unit.link.deviceFunction = FunctionAnalyser;
     FindParam(TableAnalyser, 34)->flags |= SendPending | Resend;
-    TransmitCount = 0;
-    RequestParamChange(2.0, 34, TableAnalyser);
+    Unit.link.transmitCount = 0;
+    RequestParamChange(Unit, 2.0, 34, TableAnalyser);
     EXPECT_EQ(Answer()[3], 8);
-    EXPECT_EQ(TransmitCount, SendHoldFrames);
+    EXPECT_EQ(Unit.link.transmitCount, SendHoldFrames);
 }
 
 TEST_F(HostEncoderTest, EveryCommandOfTheThreeFunctionsHasADistinctNumber) {

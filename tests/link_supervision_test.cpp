@@ -16,46 +16,46 @@ protected:
 };
 
 TEST_F(LinkSupervisionTest, LostOnTheThirdSilentTickAndOnEveryTickAfter) {
-    Online = 1;
-    TransmitCount = 4;
-    StoreSlot = 3;
-    StoreNameChunksLeft = 2;
-    RecallSlot = 5;
-    BootRequest = 3;
-    EXPECT_FALSE(LinkSupervisionTick());
-    EXPECT_FALSE(LinkSupervisionTick());
-    EXPECT_EQ(Online, 1);
-    EXPECT_EQ(StoreSlot, 3);
-    EXPECT_TRUE(LinkSupervisionTick());
-    EXPECT_EQ(Online, 0);
-    EXPECT_EQ(TransmitCount, 0);
-    EXPECT_EQ(StoreSlot, 0);
-    EXPECT_EQ(StoreNameChunksLeft, 0);
-    EXPECT_EQ(RecallSlot, 0);
-    EXPECT_EQ(BootRequest, 3) << "a waiting boot request stays";
-    EXPECT_TRUE(LinkSupervisionTick());
+    Unit.link.online = 1;
+    Unit.link.transmitCount = 4;
+    Unit.requests.storeSlot = 3;
+    Unit.requests.storeNameChunksLeft = 2;
+    Unit.requests.recallSlot = 5;
+    Unit.requests.bootRequest = 3;
+    EXPECT_FALSE(LinkSupervisionTick(Unit));
+    EXPECT_FALSE(LinkSupervisionTick(Unit));
+    EXPECT_EQ(Unit.link.online, 1);
+    EXPECT_EQ(Unit.requests.storeSlot, 3);
+    EXPECT_TRUE(LinkSupervisionTick(Unit));
+    EXPECT_EQ(Unit.link.online, 0);
+    EXPECT_EQ(Unit.link.transmitCount, 0);
+    EXPECT_EQ(Unit.requests.storeSlot, 0);
+    EXPECT_EQ(Unit.requests.storeNameChunksLeft, 0);
+    EXPECT_EQ(Unit.requests.recallSlot, 0);
+    EXPECT_EQ(Unit.requests.bootRequest, 3) << "a waiting boot request stays";
+    EXPECT_TRUE(LinkSupervisionTick(Unit));
 }
 
 TEST_F(LinkSupervisionTest, AFrameResetsTheCount) {
-    LinkSupervisionTick();
-    LinkSupervisionTick();
-    SilenceTicks = 0;  // what every valid frame does
-    Online = 1;
-    EXPECT_FALSE(LinkSupervisionTick());
-    EXPECT_FALSE(LinkSupervisionTick());
-    EXPECT_EQ(Online, 1);
+    LinkSupervisionTick(Unit);
+    LinkSupervisionTick(Unit);
+    Unit.link.silenceTicks = 0;  // what every valid frame does
+    Unit.link.online = 1;
+    EXPECT_FALSE(LinkSupervisionTick(Unit));
+    EXPECT_FALSE(LinkSupervisionTick(Unit));
+    EXPECT_EQ(Unit.link.online, 1);
 }
 
 TEST_F(LinkSupervisionTest, SilenceTicksStopsAt254) {
-    for (int i = 0; i < 1000; ++i) LinkSupervisionTick();
-    EXPECT_EQ(SilenceTicks, 254);
-    EXPECT_TRUE(LinkSupervisionTick());
+    for (int i = 0; i < 1000; ++i) LinkSupervisionTick(Unit);
+    EXPECT_EQ(Unit.link.silenceTicks, 254);
+    EXPECT_TRUE(LinkSupervisionTick(Unit));
 }
 
 TEST_F(LinkSupervisionTest, DualMonoMetersRestAndRedraw) {
     for (int id : {46, 12, 47, 16, 44, 28, 45, 32, 42, 37, 43, 40}) FindParam(TableDualMono, id)->value = -7.0;
     for (int id : {50, 51, 59, 60, 48, 49}) FindParam(TableDualMono, id)->value = -3.0;
-    PutMetersAtRest(FunctionDualMono);
+    PutMetersAtRest(Unit, FunctionDualMono);
     for (int id : {46, 12, 47, 16, 44, 28, 45, 32, 42, 37, 43, 40}) {
         EXPECT_EQ(FindParam(TableDualMono, id)->value, 0.0) << id;
         EXPECT_TRUE(FindParam(TableDualMono, id)->flags & Redraw) << id;
@@ -66,11 +66,11 @@ TEST_F(LinkSupervisionTest, DualMonoMetersRestAndRedraw) {
     EXPECT_EQ(Fake.redraws[0].table, DualMonoTable);
     EXPECT_EQ(Fake.redraws[0].count, DualMonoCount);
     EXPECT_EQ(Fake.redraws[0].panelType, 0);
-    EXPECT_EQ(TransmitCount, 0) << "nothing is sent for meters";
+    EXPECT_EQ(Unit.link.transmitCount, 0) << "nothing is sent for meters";
 }
 
 TEST_F(LinkSupervisionTest, StereoSkipsTheIdsItLacks) {
-    PutMetersAtRest(FunctionStereo);
+    PutMetersAtRest(Unit, FunctionStereo);
     EXPECT_EQ(FindParam(TableStereo, 40), nullptr);
     EXPECT_EQ(FindParam(TableStereo, 48)->value, -138.0);
     ASSERT_EQ(Fake.redraws.size(), 1u);
@@ -81,7 +81,7 @@ TEST_F(LinkSupervisionTest, StereoSkipsTheIdsItLacks) {
 TEST_F(LinkSupervisionTest, AnalyserDisplayRestsAndEveryRecordIsRedrawn) {
     for (int i = 0; i < AnalyserDisplayCount; ++i) AnalyserDisplayTable[i].flags &= ~Redraw;
     AnalyserDisplayTable[7].value = -138.0;  // already at rest: still redrawn
-    PutMetersAtRest(FunctionAnalyser);
+    PutMetersAtRest(Unit, FunctionAnalyser);
     for (int i = 7; i < AnalyserDisplayCount; ++i) {
         EXPECT_EQ(AnalyserDisplayTable[i].value, -138.0) << i;
         EXPECT_TRUE(AnalyserDisplayTable[i].flags & Redraw) << i;
@@ -96,7 +96,7 @@ TEST_F(LinkSupervisionTest, AnalyserDisplayRestsAndEveryRecordIsRedrawn) {
 }
 
 TEST_F(LinkSupervisionTest, NoFunctionNoMeters) {
-    PutMetersAtRest(FunctionNone);
+    PutMetersAtRest(Unit, FunctionNone);
     EXPECT_TRUE(Fake.redraws.empty());
 }
 

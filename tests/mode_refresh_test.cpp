@@ -44,7 +44,7 @@ const ModeRefreshSeam Seam = {
     },
     [](int function) {
         Rec.saves.push_back(function);
-        Rec.unsavedWhenSaving = UnsavedChanges;
+        Rec.unsavedWhenSaving = Unit.link.unsavedChanges;
     },
 };
 
@@ -54,19 +54,22 @@ constexpr unsigned BootItems[] = {CMD_BOOT_DUAL_MONO, CMD_BOOT_STEREO, CMD_BOOT_
 constexpr unsigned OfflineItems[] = {CMD_OFFLINE_SMALL_WINDOW, CMD_OFFLINE_DUAL_MONO, CMD_OFFLINE_STEREO,
                                      CMD_OFFLINE_ANALYSER};
 
+// The window program's memory of the refresh, beside the test's session.
+ModeRefreshMemory Memory;
+
 class ModeRefreshTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FreshStart();
         ResetShellState();
-        ResetModeRefresh();
+        Memory = ModeRefreshMemory{};
         Rec = Recorded{};
     }
     // One refresh in a mode.
     static void Refresh(int function, bool online) {
-        DeviceFunction = function;
-        Online = online ? 1 : 0;
-        RunModeRefresh(Seam);
+        Unit.link.deviceFunction = function;
+        Unit.link.online = online ? 1 : 0;
+        RunModeRefresh(Unit, Memory, Seam);
     }
     static ParamDesc& Record(int table, int id) { return *FindParam(table, id); }
     static void ClearFlags() {
@@ -152,11 +155,11 @@ TEST_F(ModeRefreshTest, LeavingAFunctionWithUnsavedDataAsksOnce) {
     for (const SwitchCase& c : cases) {
         SetUp();
         Refresh(c.from, c.fromOnline);
-        UnsavedChanges = 1;
+        Unit.link.unsavedChanges = 1;
         const int titles = Fake.titleUpdates;
         Refresh(c.to, c.toOnline);
         EXPECT_EQ(Rec.questions, c.asks ? 1 : 0) << c.why;
-        EXPECT_EQ(UnsavedChanges, c.asks ? 0 : 1) << c.why << ": the answer No clears the modified mark";
+        EXPECT_EQ(Unit.link.unsavedChanges, c.asks ? 0 : 1) << c.why << ": the answer No clears the modified mark";
         if (c.asks) {
             EXPECT_GT(Fake.titleUpdates, titles) << c.why << ": the title loses its '*'";
         }
@@ -168,23 +171,23 @@ TEST_F(ModeRefreshTest, LeavingAFunctionWithUnsavedDataAsksOnce) {
 
 TEST_F(ModeRefreshTest, YesSavesThePreviousFunctionAndClearsTheMarkWhateverTheSaveGave) {
     Refresh(FunctionDualMono, false);
-    UnsavedChanges = 1;
+    Unit.link.unsavedChanges = 1;
     Rec.answerYes = true;
     Refresh(FunctionStereo, false);
     ASSERT_EQ(Rec.saves.size(), 1u);
     EXPECT_EQ(Rec.saves[0], FunctionDualMono);
     EXPECT_EQ(Rec.unsavedWhenSaving, 1);
-    EXPECT_EQ(UnsavedChanges, 0) << "cleared even though the fake save wrote nothing";
+    EXPECT_EQ(Unit.link.unsavedChanges, 0) << "cleared even though the fake save wrote nothing";
 }
 
 TEST_F(ModeRefreshTest, NoQuestionWithoutSafeFileModeOrAtTheFirstCall) {
-    UnsavedChanges = 1;
+    Unit.link.unsavedChanges = 1;
     Refresh(FunctionDualMono, false);
     EXPECT_EQ(Rec.questions, 0) << "the first call has no previous function";
     ProgramSettings.safeMode = 0;
     Refresh(FunctionStereo, false);
     EXPECT_EQ(Rec.questions, 0);
-    EXPECT_EQ(UnsavedChanges, 1) << "without the question the data stay marked";
+    EXPECT_EQ(Unit.link.unsavedChanges, 1) << "without the question the data stay marked";
 }
 
 // Dual Mono and Stereo: the look-ahead indicators.
@@ -215,7 +218,7 @@ TEST_F(ModeRefreshTest, LookAheadIndicatorsFollowDelayExpanderAndAlc) {
             Record(table, 34).value = c.alcOn;
             Record(table, 22).value = c.left;
             Record(table, 23).value = c.right;
-            const int32_t transmit = TransmitCount;
+            const int32_t transmit = Unit.link.transmitCount;
             Refresh(table, false);
             EXPECT_EQ(Record(table, 67).value, c.expLeft) << table << ": " << c.why;
             EXPECT_EQ(Record(table, 69).value, c.expRight) << table << ": " << c.why;
@@ -225,7 +228,7 @@ TEST_F(ModeRefreshTest, LookAheadIndicatorsFollowDelayExpanderAndAlc) {
                 const uint32_t expected = Record(table, id).value != 0.0 ? static_cast<uint32_t>(Redraw) : 0u;
                 EXPECT_EQ(Record(table, id).flags, expected) << table << " id " << id << ": " << c.why;
             }
-            EXPECT_EQ(TransmitCount, transmit) << "indicators are never sent";
+            EXPECT_EQ(Unit.link.transmitCount, transmit) << "indicators are never sent";
         }
     }
 }
@@ -246,7 +249,7 @@ TEST_F(ModeRefreshTest, ChangingAnotherAnalyserSettingReleasesTheFreezeOnTheUnit
     ParamDesc& freeze = Record(TableAnalyser, 46);
     freeze.value = 1.0;  // Space froze the display
     ClearFlags();
-    TransmitCount = 0;
+    Unit.link.transmitCount = 0;
     Refresh(FunctionAnalyser, true);
     EXPECT_EQ(freeze.value, 1.0) << "the freeze itself is not a settings change";
 
@@ -255,7 +258,7 @@ TEST_F(ModeRefreshTest, ChangingAnotherAnalyserSettingReleasesTheFreezeOnTheUnit
     Refresh(FunctionAnalyser, true);
     EXPECT_EQ(freeze.value, 0.0);
     EXPECT_EQ(freeze.flags, static_cast<uint32_t>(UserChangeFlags)) << "the release goes to the unit";
-    EXPECT_EQ(TransmitCount, 1);
+    EXPECT_EQ(Unit.link.transmitCount, 1);
     EXPECT_EQ(Rec.repaints, repaints) << "the rise time does not shape the display";
 }
 
@@ -308,10 +311,10 @@ TEST_F(ModeRefreshTest, HoldResetDropsTheHeldPeaksAndSwitchesItselfOff) {
     ClearFlags();
     ParamDesc& reset = Record(TableAnalyser, 45);
     reset.value = 1.0;  // as the unit reported it
-    TransmitCount = 3;
-    UnsavedChanges = 0;
+    Unit.link.transmitCount = 3;
+    Unit.link.unsavedChanges = 0;
     Refresh(FunctionAnalyser, true);
-    EXPECT_EQ(TransmitCount, 0);
+    EXPECT_EQ(Unit.link.transmitCount, 0);
     for (int id = 1; id <= 60; ++id) {
         const ParamDesc& r = Record(TableAnalyserDisplay, id);
         EXPECT_EQ(r.value, id % 2 == 1 ? -130.0 : -20.0) << id;
@@ -319,7 +322,7 @@ TEST_F(ModeRefreshTest, HoldResetDropsTheHeldPeaksAndSwitchesItselfOff) {
     }
     EXPECT_EQ(reset.value, 0.0);
     EXPECT_EQ(reset.flags, static_cast<uint32_t>(Redraw));
-    EXPECT_EQ(UnsavedChanges, 1);
+    EXPECT_EQ(Unit.link.unsavedChanges, 1);
 }
 
 TEST_F(ModeRefreshTest, AHoldResetWaitingToBeSentStaysOn) {
@@ -337,11 +340,11 @@ TEST_F(ModeRefreshTest, NoFunctionTouchesNoTable) {
     ClearFlags();
     Record(TableDualMono, 22).value = 30.0;
     Record(TableAnalyser, 45).value = 1.0;
-    TransmitCount = 2;
+    Unit.link.transmitCount = 2;
     Refresh(FunctionNone, false);
     EXPECT_EQ(Record(TableDualMono, 67).value, 0.0);
     EXPECT_EQ(Record(TableAnalyser, 45).value, 1.0);
-    EXPECT_EQ(TransmitCount, 2);
+    EXPECT_EQ(Unit.link.transmitCount, 2);
 }
 
 // Under Windows the repaint runs the paint of the main window at once, and
@@ -358,14 +361,14 @@ const ModeRefreshSeam DrawingSeam = {
     [] {
         ++Rec.repaints;
         ++NestedCalls;
-        RunModeRefresh(*Reentrant);  // the paint's drawing pass
+        RunModeRefresh(Unit, Memory, *Reentrant);  // the paint's drawing pass
     },
     [] {
         ++Rec.questions;
         for (int frame = 0; frame < 3; ++frame) {
-            if (FunctionDuringQuestion >= 0) DeviceFunction = FunctionDuringQuestion;
+            if (FunctionDuringQuestion >= 0) Unit.link.deviceFunction = FunctionDuringQuestion;
             ++NestedCalls;
-            RunModeRefresh(*Reentrant);  // a frame's drawing pass
+            RunModeRefresh(Unit, Memory, *Reentrant);  // a frame's drawing pass
         }
         return Rec.answerYes;
     },
@@ -381,9 +384,9 @@ protected:
         FunctionDuringQuestion = -1;
     }
     static void RefreshDrawing(int function, bool online) {
-        DeviceFunction = function;
-        Online = online ? 1 : 0;
-        RunModeRefresh(DrawingSeam);
+        Unit.link.deviceFunction = function;
+        Unit.link.online = online ? 1 : 0;
+        RunModeRefresh(Unit, Memory, DrawingSeam);
     }
 };
 
@@ -392,7 +395,7 @@ TEST_F(ModeRefreshReentryTest, ThePaintsDrawingPassDoesNotRefreshAgain) {
     EXPECT_EQ(Rec.repaints, 2) << "the change of mode and the first layout, as without the nested passes";
     EXPECT_EQ(NestedCalls, 2);
     EXPECT_EQ(Rec.menuCalls, 14) << "the nested passes did not apply the menu again";
-    EXPECT_FALSE(ModeMemory.running);
+    EXPECT_FALSE(Memory.running);
 
     Record(TableAnalyser, 43).value = 2.0;  // big
     RefreshDrawing(FunctionAnalyser, true);
@@ -403,22 +406,22 @@ TEST_F(ModeRefreshReentryTest, ThePaintsDrawingPassDoesNotRefreshAgain) {
 
 TEST_F(ModeRefreshReentryTest, FramesDuringTheQuestionAskNoSecondQuestion) {
     RefreshDrawing(FunctionDualMono, true);
-    UnsavedChanges = 1;
+    Unit.link.unsavedChanges = 1;
     // The unit boots into the Analyser; while the question about the Dual
     // Mono data is open, it boots once more, into Stereo.
     FunctionDuringQuestion = FunctionStereo;
     RefreshDrawing(FunctionAnalyser, true);
     EXPECT_EQ(Rec.questions, 1);
-    EXPECT_EQ(UnsavedChanges, 0);
+    EXPECT_EQ(Unit.link.unsavedChanges, 0);
     EXPECT_GE(NestedCalls, 3);
-    ASSERT_EQ(DeviceFunction, FunctionStereo);
+    ASSERT_EQ(Unit.link.deviceFunction, FunctionStereo);
 
     // The next drawing pass sees the Stereo function: the menu follows it,
     // the analyser settings window closes, and the data, cleared by the
     // answer, are not asked about again.
     const int closes = Rec.closes;
     FunctionDuringQuestion = -1;
-    RunModeRefresh(DrawingSeam);
+    RunModeRefresh(Unit, Memory, DrawingSeam);
     EXPECT_EQ(Rec.questions, 1);
     EXPECT_EQ(Rec.closes, closes + 1);
     EXPECT_FALSE(Rec.menu[CMD_ANALYSER_SETTINGS]);
@@ -427,14 +430,14 @@ TEST_F(ModeRefreshReentryTest, FramesDuringTheQuestionAskNoSecondQuestion) {
 
 TEST_F(ModeRefreshReentryTest, ChangesMadeDuringTheQuestionAreSeenByTheNextPass) {
     RefreshDrawing(FunctionAnalyser, true);
-    UnsavedChanges = 1;
+    Unit.link.unsavedChanges = 1;
     FunctionDuringQuestion = FunctionAnalyser;  // back before the answer
     RefreshDrawing(FunctionDualMono, true);
     EXPECT_EQ(Rec.questions, 1);
     // The outer pass read the function again after the question: the
     // analyser part ran for the Analyser table, but the mode memory still
     // says Dual Mono, so the next pass applies the Analyser's mode.
-    RunModeRefresh(DrawingSeam);
+    RunModeRefresh(Unit, Memory, DrawingSeam);
     EXPECT_TRUE(Rec.menu[CMD_ANALYSER_SETTINGS]);
     EXPECT_FALSE(Rec.menu[CMD_RECALL]);
     EXPECT_EQ(Rec.questions, 1) << "nothing unsaved is left to ask about";

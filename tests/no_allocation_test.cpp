@@ -57,14 +57,14 @@ TEST(NoAllocation, FramesOfEveryFunctionWithAnswersAllocateNothing) {
     Fake.portInput = stream;
 
     const long before = Allocations.load();
-    CommitUserValue(*FindParam(TableDualMono, 6), 120.0, 5);
-    RequestParamChange(3.0, 33, TableAnalyser);
-    StoreSlot = 2;
-    StoreNameChunksLeft = 4;
-    while (Fake.portInputPos < Fake.portInput.size()) ReceiveFromPort();
+    CommitUserValue(Unit, *FindParam(TableDualMono, 6), 120.0, 5);
+    RequestParamChange(Unit, 3.0, 33, TableAnalyser);
+    Unit.requests.storeSlot = 2;
+    Unit.requests.storeNameChunksLeft = 4;
+    while (Fake.portInputPos < Fake.portInput.size()) ReceiveFromPort(Unit);
     const long after = Allocations.load();
     EXPECT_EQ(after - before, 0);
-    EXPECT_EQ(Online, 1);
+    EXPECT_EQ(Unit.link.online, 1);
 }
 
 // A drag, its undo and redo, and A/B switches between frames: the history
@@ -77,22 +77,22 @@ TEST(NoAllocation, UndoRedoAndCompareAllocateNothing) {
 
     const long before = Allocations.load();
     for (int round = 0; round < 3; ++round) {
-        BeginUserStep(StepKind::Drag, 5);
+        BeginUserStep(Unit, StepKind::Drag, 5);
         for (int v = -49; v <= -40; ++v) {
             const double old = threshold.value;
-            CommitUserValue(threshold, v, 5);
-            NoteUserChange(threshold, old);
+            CommitUserValue(Unit, threshold, v, 5);
+            NoteUserChange(Unit, threshold, old);
             Fake.portInputPos = 0;
-            ReceiveFromPort();
+            ReceiveFromPort(Unit);
         }
-        EndUserStep();
-        UndoStep(FunctionDualMono);
-        RedoStep(FunctionDualMono);
-        ToggleCompare(FunctionDualMono);
-        CopyCompareSide(FunctionDualMono, CompareSide::A);
+        EndUserStep(Unit);
+        UndoStep(Unit, FunctionDualMono);
+        RedoStep(Unit, FunctionDualMono);
+        ToggleCompare(Unit, FunctionDualMono);
+        CopyCompareSide(Unit, FunctionDualMono, CompareSide::A);
     }
     EXPECT_EQ(Allocations.load() - before, 0);
-    EXPECT_TRUE(CanUndo(FunctionDualMono));
+    EXPECT_TRUE(CanUndo(Unit, FunctionDualMono));
 }
 
 }  // namespace

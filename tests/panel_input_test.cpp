@@ -26,18 +26,20 @@ protected:
     void SetUp() override {
         FreshStart();
         drag = PanelDragState{};
-        TransmitCount = 0;
-        UnsavedChanges = 0;
+        Unit.link.transmitCount = 0;
+        Unit.link.unsavedChanges = 0;
     }
 
     // A press in the middle of the record's rectangle, then moves to
     // y offsets from the press (negative is up).
     void Press(const ParamDesc& r, bool shift = false) {
         pressY = r.y + r.height / 2;
-        PanelPress(DualMonoTable, DualMonoCount, r.x + r.width / 2, pressY, shift, drag);
+        PanelPress(Unit, DualMonoTable, DualMonoCount, r.x + r.width / 2, pressY, shift, drag);
     }
-    void MoveBy(int dy, bool shift = false) { PanelDragTo(DualMonoTable, DualMonoCount, pressY + dy, shift, drag); }
-    void Release() { PanelRelease(DualMonoTable, DualMonoCount, drag); }
+    void MoveBy(int dy, bool shift = false) {
+        PanelDragTo(Unit, DualMonoTable, DualMonoCount, pressY + dy, shift, drag);
+    }
+    void Release() { PanelRelease(Unit, DualMonoTable, DualMonoCount, drag); }
 
     PanelDragState drag{};
     int pressY = 0;
@@ -131,7 +133,7 @@ TEST_F(PanelInputTest, EveryNewValueIsMarkedHeldAndCountsAsAChange) {
     Press(lowCut);
     EXPECT_TRUE(lowCut.flags & Dragging);
     EXPECT_EQ(lowCut.flags & UserChangeFlags, 0u) << "a press alone changes nothing";
-    EXPECT_EQ(TransmitCount, 0);
+    EXPECT_EQ(Unit.link.transmitCount, 0);
 
     MoveBy(-1);  // no whole step yet
     EXPECT_EQ(lowCut.value, 50.0);
@@ -140,16 +142,16 @@ TEST_F(PanelInputTest, EveryNewValueIsMarkedHeldAndCountsAsAChange) {
     MoveBy(-4);
     EXPECT_EQ(lowCut.value, 52.0);
     EXPECT_EQ(lowCut.flags & UserChangeFlags, UserChangeFlags);
-    EXPECT_EQ(TransmitCount, DragHoldFrames);
-    EXPECT_EQ(UnsavedChanges, 1);
+    EXPECT_EQ(Unit.link.transmitCount, DragHoldFrames);
+    EXPECT_EQ(Unit.link.unsavedChanges, 1);
 
     // The same value again is no new change.
     lowCut.flags &= ~UserChangeFlags;
-    TransmitCount = 2;
+    Unit.link.transmitCount = 2;
     MoveBy(-5);
     EXPECT_EQ(lowCut.value, 52.0);
     EXPECT_EQ(lowCut.flags & UserChangeFlags, 0u);
-    EXPECT_EQ(TransmitCount, 2);
+    EXPECT_EQ(Unit.link.transmitCount, 2);
 
     Release();
     EXPECT_FALSE(drag.dragging);
@@ -175,13 +177,13 @@ TEST_F(PanelInputTest, PressesHitTheEdgesAndMissHiddenRecordsAndReadouts) {
     } points[] = {{90, 45, true}, {140, 55, true}, {140, 45, true}, {90, 55, true},
                   {141, 50, false}, {89, 50, false}, {100, 56, false}, {100, 44, false}};
     for (const auto& p : points) {
-        PanelPress(DualMonoTable, DualMonoCount, p.x, p.y, false, drag);
+        PanelPress(Unit, DualMonoTable, DualMonoCount, p.x, p.y, false, drag);
         EXPECT_EQ((lowCut.flags & Dragging) != 0, p.hit) << p.x << "," << p.y;
         Release();
     }
 
     lowCut.flags |= Hidden;
-    PanelPress(DualMonoTable, DualMonoCount, 100, 50, false, drag);
+    PanelPress(Unit, DualMonoTable, DualMonoCount, 100, 50, false, drag);
     EXPECT_EQ(lowCut.flags & Dragging, 0u);
     EXPECT_FALSE(drag.dragging);
     lowCut.flags &= ~static_cast<uint32_t>(Hidden);
@@ -195,29 +197,29 @@ TEST_F(PanelInputTest, PressesHitTheEdgesAndMissHiddenRecordsAndReadouts) {
 
 TEST_F(PanelInputTest, ASwitchFlipsOnEveryPress) {
     ParamDesc& link = Dm(17);  // "Expander Link L/R", off
-    EXPECT_TRUE(PanelPress(DualMonoTable, DualMonoCount, link.x + 1, link.y + 1, false, drag));
+    EXPECT_TRUE(PanelPress(Unit, DualMonoTable, DualMonoCount, link.x + 1, link.y + 1, false, drag));
     EXPECT_EQ(link.value, 1.0);
     EXPECT_EQ(link.flags & UserChangeFlags, UserChangeFlags);
-    EXPECT_EQ(TransmitCount, DragHoldFrames);
-    EXPECT_EQ(UnsavedChanges, 1);
+    EXPECT_EQ(Unit.link.transmitCount, DragHoldFrames);
+    EXPECT_EQ(Unit.link.unsavedChanges, 1);
     EXPECT_FALSE(drag.dragging) << "a switch is not dragged";
     Release();  // the release does nothing to it
     EXPECT_EQ(link.value, 1.0);
 
-    EXPECT_TRUE(PanelPress(DualMonoTable, DualMonoCount, link.x + 1, link.y + 1, false, drag));
+    EXPECT_TRUE(PanelPress(Unit, DualMonoTable, DualMonoCount, link.x + 1, link.y + 1, false, drag));
     EXPECT_EQ(link.value, 0.0);
 
     link.value = 0.7;  // anything above 0.5 counts as on
-    PanelPress(DualMonoTable, DualMonoCount, link.x, link.y, false, drag);
+    PanelPress(Unit, DualMonoTable, DualMonoCount, link.x, link.y, false, drag);
     EXPECT_EQ(link.value, 0.0);
 
-    EXPECT_FALSE(PanelPress(DualMonoTable, DualMonoCount, 5, 5, false, drag)) << "nothing there";
+    EXPECT_FALSE(PanelPress(Unit, DualMonoTable, DualMonoCount, 5, 5, false, drag)) << "nothing there";
 }
 
 TEST_F(PanelInputTest, APressElsewhereOrADoubleClickStopsEveryDrag) {
     ParamDesc& lowCut = Dm(6);
     Press(lowCut);
-    PanelPress(DualMonoTable, DualMonoCount, 5, 5, false, drag);
+    PanelPress(Unit, DualMonoTable, DualMonoCount, 5, 5, false, drag);
     EXPECT_EQ(lowCut.flags & Dragging, 0u);
 
     Press(lowCut);
@@ -265,21 +267,21 @@ TEST_F(PanelInputTest, TypedNumbersForAThresholdAreNegatedAndLimited) {
     for (const auto& c : cases) {
         ParamDesc& threshold = Dm(9);  // -110 to -30
         threshold.value = -70;
-        CommitTypedValue(threshold, c.typed);
+        CommitTypedValue(Unit, threshold, c.typed);
         EXPECT_EQ(threshold.value, c.stored) << c.typed;
     }
 }
 
 TEST_F(PanelInputTest, TypedValuesAreNotRoundedToTheStep) {
     ParamDesc& delay = Dm(22);  // 0 to 170, step 0.1, one decimal
-    EXPECT_TRUE(CommitTypedValue(delay, "0.05"));
+    EXPECT_TRUE(CommitTypedValue(Unit, delay, "0.05"));
     EXPECT_EQ(delay.value, 0.05);
     char text[ControlTextSize];
     ControlText(delay, text);
     EXPECT_STREQ(text, "0.0 ms ");
 
     ParamDesc& ratio = Dm(10);
-    EXPECT_TRUE(CommitTypedValue(ratio, "2.37"));
+    EXPECT_TRUE(CommitTypedValue(Unit, ratio, "2.37"));
     EXPECT_EQ(ratio.value, 2.37);
     ControlText(ratio, text);
     EXPECT_STREQ(text, "2.3  ");
@@ -287,41 +289,41 @@ TEST_F(PanelInputTest, TypedValuesAreNotRoundedToTheStep) {
 
 TEST_F(PanelInputTest, TypedValuesAreHeldLongerThanDraggedOnes) {
     ParamDesc& lowCut = Dm(6);  // 2 to 250
-    EXPECT_TRUE(CommitTypedValue(lowCut, "12.5 Hz"));
+    EXPECT_TRUE(CommitTypedValue(Unit, lowCut, "12.5 Hz"));
     EXPECT_EQ(lowCut.value, 12.5);
     EXPECT_EQ(lowCut.flags & UserChangeFlags, UserChangeFlags);
-    EXPECT_EQ(TransmitCount, DialogHoldFrames);
-    EXPECT_EQ(UnsavedChanges, 1);
+    EXPECT_EQ(Unit.link.transmitCount, DialogHoldFrames);
+    EXPECT_EQ(Unit.link.unsavedChanges, 1);
 
-    EXPECT_TRUE(CommitTypedValue(lowCut, "Hz"));  // letters read as 0
+    EXPECT_TRUE(CommitTypedValue(Unit, lowCut, "Hz"));  // letters read as 0
     EXPECT_EQ(lowCut.value, 2.0);
 }
 
 TEST_F(PanelInputTest, TheValueAlreadyThereChangesNothing) {
     ParamDesc& lowCut = Dm(6);
-    TransmitCount = 3;
-    EXPECT_FALSE(CommitTypedValue(lowCut, "50"));
+    Unit.link.transmitCount = 3;
+    EXPECT_FALSE(CommitTypedValue(Unit, lowCut, "50"));
     EXPECT_EQ(lowCut.flags, 0u);
-    EXPECT_EQ(TransmitCount, 3);
-    EXPECT_EQ(UnsavedChanges, 0);
+    EXPECT_EQ(Unit.link.transmitCount, 3);
+    EXPECT_EQ(Unit.link.unsavedChanges, 0);
 }
 
 TEST_F(PanelInputTest, APickedLabelIsLimitedAndHeld) {
     ParamDesc& rate = Dm(55);  // 8 labels
     EXPECT_EQ(SelectionLabelCount(rate), 8);
-    EXPECT_TRUE(CommitSelection(rate, 6));  // "96.0 kHz "
+    EXPECT_TRUE(CommitSelection(Unit, rate, 6));  // "96.0 kHz "
     EXPECT_EQ(rate.value, 6.0);
-    EXPECT_EQ(TransmitCount, DialogHoldFrames);
+    EXPECT_EQ(Unit.link.transmitCount, DialogHoldFrames);
     EXPECT_EQ(rate.flags & UserChangeFlags, UserChangeFlags);
 
     rate.flags = 0;
-    TransmitCount = 0;
-    EXPECT_FALSE(CommitSelection(rate, -1)) << "nothing selected";
+    Unit.link.transmitCount = 0;
+    EXPECT_FALSE(CommitSelection(Unit, rate, -1)) << "nothing selected";
     EXPECT_EQ(rate.value, 6.0);
     EXPECT_EQ(rate.flags, 0u);
-    EXPECT_EQ(TransmitCount, 0);
+    EXPECT_EQ(Unit.link.transmitCount, 0);
 
-    EXPECT_TRUE(CommitSelection(rate, 20));
+    EXPECT_TRUE(CommitSelection(Unit, rate, 20));
     EXPECT_EQ(rate.value, 7.0);
 }
 

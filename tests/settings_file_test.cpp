@@ -36,7 +36,7 @@ std::string Format(const ProgramSettingsData& s) {
 
 ProgramSettingsData Read(const std::string& text) {
     ProgramSettingsData s;
-    ReadSettingsText(text.data(), text.size(), s);
+    ReadSettingsText(Unit, text.data(), text.size(), s);
     return s;
 }
 
@@ -132,7 +132,7 @@ TEST_F(SettingsFileTest, WhatIsWrittenReadsBackUnchanged) {
     EXPECT_EQ(back.mainWindowRect.bottom, 316);
     EXPECT_EQ(back.analyserSettingsPos.left, 11);
     EXPECT_EQ(back.analyserSettingsPos.top, 12);
-    EXPECT_EQ(TransmitCount, 0) << "unchanged analyser values are not sent";
+    EXPECT_EQ(Unit.link.transmitCount, 0) << "unchanged analyser values are not sent";
 }
 
 struct KeyCase {
@@ -201,7 +201,7 @@ TEST_F(SettingsFileTest, PrintpageSwallowsWhatFollowsOnItsLine) {
     const ProgramSettingsData s = Read("Printpage=Input Select Left=2.000000\r\n");
     (void)s;
     EXPECT_EQ(Analyser(0).value, 0.0);
-    EXPECT_EQ(TransmitCount, 0);
+    EXPECT_EQ(Unit.link.transmitCount, 0);
 }
 
 struct RecordCase {
@@ -234,13 +234,13 @@ TEST_F(SettingsFileTest, AnalyserLinesAreLimitedAndMarkedForSending) {
         const ParamDesc& p = Analyser(c.id);
         EXPECT_EQ(p.value, c.expected) << c.line;
         EXPECT_EQ((p.flags & (SendPending | Redraw)) == (SendPending | Redraw), c.marked) << c.line;
-        EXPECT_EQ(TransmitCount, c.marked ? 1 : 0) << c.line;
+        EXPECT_EQ(Unit.link.transmitCount, c.marked ? 1 : 0) << c.line;
     }
 }
 
 TEST_F(SettingsFileTest, EveryChangedRecordRaisesTransmitCount) {
     Read("Analyser Rise Time=20\nAnalyser Top Level=5\nDither=2\nDither=2\n");
-    EXPECT_EQ(TransmitCount, 3);
+    EXPECT_EQ(Unit.link.transmitCount, 3);
 }
 
 TEST_F(SettingsFileTest, OverlongLinesAreDroppedWhole) {
@@ -273,13 +273,13 @@ TEST_F(SettingsFileTest, ChunksOfAnySizeReadLikeTheWholeText) {
         SettingsReader reader;
         BeginSettingsRead(reader);
         for (size_t i = 0; i < text.size(); i += chunk)
-            FeedSettingsText(reader, text.data() + i, std::min(chunk, text.size() - i), s);
-        EndSettingsRead(reader, s);
+            FeedSettingsText(Unit, reader, text.data() + i, std::min(chunk, text.size() - i), s);
+        EndSettingsRead(Unit, reader, s);
         EXPECT_EQ(s.alwaysTop, 1) << chunk;
         EXPECT_EQ(s.mainWindowRect.bottom, 4) << chunk;
         EXPECT_STREQ(s.portName, "COM4") << chunk;
         EXPECT_EQ(Analyser(35).value, 150.0) << chunk;
-        EXPECT_EQ(TransmitCount, 1) << chunk;
+        EXPECT_EQ(Unit.link.transmitCount, 1) << chunk;
     }
 }
 

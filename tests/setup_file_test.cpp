@@ -39,8 +39,8 @@ protected:
     }
     // Loads `text` into table `t` in chunks of `chunk` bytes.
     int Load(int t, const std::string& text, size_t chunk = 4096, bool sendEvery = false) {
-        BeginSetupLoad(reader, TableByNumber(t), TableRecordCount(t), SetupComment, ProgramSettings.mainWindowRect,
-                       sendEvery);
+        BeginSetupLoad(reader, Unit, TableByNumber(t), TableRecordCount(t), SetupComment,
+                       ProgramSettings.mainWindowRect, sendEvery);
         for (size_t at = 0; at < text.size(); at += chunk)
             FeedSetupBytes(reader, text.data() + at, std::min(chunk, text.size() - at));
         FinishSetupLoad(reader);
@@ -107,7 +107,7 @@ TEST_F(SetupFileTest, ValuesAreLimitedButNeverRounded) {
     EXPECT_EQ(Value(TableDualMono, 7), 2.0);
     EXPECT_EQ(Value(TableDualMono, 58), 1.7);
     EXPECT_EQ(changed, 3) << "a value equal to the current one changes nothing";
-    EXPECT_EQ(TransmitCount, 5 + 3);
+    EXPECT_EQ(Unit.link.transmitCount, 5 + 3);
     EXPECT_EQ(FindParam(TableDualMono, 6)->flags, UserChangeFlags);
     EXPECT_EQ(FindParam(TableDualMono, 10)->flags, 0u);
 }
@@ -116,7 +116,7 @@ TEST_F(SetupFileTest, WithoutAUnitEverySavedValueOfTheFileIsSent) {
     const std::string text =
         "Delay Time Left=0.000000\nDither=2.000000\nExpander Cur. Damping=-50.000000\nALC Link L/R=0.000000\n";
     EXPECT_EQ(Load(TableDualMono, text, 4096, true), 1) << "equal values are sent, not counted";
-    EXPECT_EQ(TransmitCount, 5 + 1);
+    EXPECT_EQ(Unit.link.transmitCount, 5 + 1);
     EXPECT_EQ(FindParam(TableDualMono, 22)->flags, static_cast<uint32_t>(SendPending));
     EXPECT_EQ(FindParam(TableDualMono, 58)->flags, UserChangeFlags);
     EXPECT_EQ(DualMonoTable[12].flags, 0u) << "a readout the file names is never sent";
@@ -176,7 +176,7 @@ TEST_F(SetupFileTest, ReadingBackASavedFileMarksOnlyInexactValues) {
     const std::string text = Written(FunctionDualMono);
     EXPECT_EQ(Load(TableDualMono, text), 1);
     EXPECT_EQ(ratio->value, 1.9);
-    EXPECT_EQ(TransmitCount, 6);
+    EXPECT_EQ(Unit.link.transmitCount, 6);
 }
 
 TEST_F(SetupFileTest, ChunksDoNotMatter) {

@@ -60,7 +60,7 @@ Tally RunInto(UnitModel* unit, int slots) {
         ++run.frames;
         run.spoiled += (out.corrupted || out.syncInData) ? 1 : 0;
         run.noisy += out.noiseBytes > 0 ? 1 : 0;
-        for (size_t k = 0; k < out.size; ++k) ReceiveByte(out.bytes[k]);
+        for (size_t k = 0; k < out.size; ++k) ReceiveByte(Unit, out.bytes[k]);
     }
     run.valid = Fake.titleUpdates;  // one per valid frame
     return run;

@@ -98,7 +98,7 @@ public:
                 uint8_t buf[1024];
                 const ssize_t n = read(fd_, buf, sizeof buf);
                 for (ssize_t i = 0; i < n; ++i) {
-                    ReceiveByte(buf[i]);
+                    ReceiveByte(Unit, buf[i]);
                     received_ += 1;
                     while (forwarded_ < Fake.written.size()) {
                         const Bytes& answer = Fake.written[forwarded_++];
@@ -159,20 +159,20 @@ TEST_F(Qiv72simPty, RoundTripThroughTheLinkedPty) {
 
     // Valid frames: the program goes online in Dual Mono, learns the names.
     ASSERT_TRUE(line.Pump([] { return Fake.titleUpdates >= 20; }, 5000));
-    EXPECT_EQ(DeviceFunction, FunctionDualMono);
-    EXPECT_EQ(std::string(MemoryNames[1], 5), "Voice");
+    EXPECT_EQ(Unit.link.deviceFunction, FunctionDualMono);
+    EXPECT_EQ(std::string(Unit.link.memoryNames[1], 5), "Voice");
     EXPECT_NE(ReadText(state).find("Function=Dual Mono\n"), std::string::npos);
 
     // A user change goes out (after garbage, split over two writes) and the
     // unit takes it.
-    ASSERT_TRUE(CommitUserValue(*FindParam(TableDualMono, 6), 120, 5));
+    ASSERT_TRUE(CommitUserValue(Unit, *FindParam(TableDualMono, 6), 120, 5));
     ASSERT_TRUE(line.Pump([] { return !Fake.written.empty(); }, 2000, true));
     EXPECT_EQ(Fake.written[0], (Bytes{'Q', 'E', 'N', 7, 120, 0, 0, 0x81}));
     ASSERT_TRUE(WaitFor([&] { return ReadText(log).find("51 45 4e 07 78 00 00 81\n") != std::string::npos; }, 2000));
     ASSERT_TRUE(WaitFor([&] { return ReadText(state).find("\nLow Cut Frequency Left=120\n") != std::string::npos; },
                         2000));
     // The unit reports it back: the program stops sending and keeps 120.
-    ASSERT_TRUE(line.Pump([] { return TransmitCount == 0 && !EndMarkDue; }, 3000));
+    ASSERT_TRUE(line.Pump([] { return Unit.link.transmitCount == 0 && !Unit.requests.endMarkDue; }, 3000));
     line.Pump([] { return false; }, 100);
     EXPECT_EQ(FindParam(TableDualMono, 6)->value, 120.0);
     EXPECT_EQ(FindParam(TableDualMono, 6)->flags & SendPending, 0u);
@@ -249,9 +249,9 @@ TEST_F(Qiv72simPty, BootOverTheLine) {
     ChildProcess sim(SimArgs({"--link", link, "--state-file", state, "--speed", "4", "--boot-pause", "800"}));
     ASSERT_TRUE(WaitFor([&] { return IsSymlinkToPty(link); }, 5000));
     Line line(link);
-    ASSERT_TRUE(line.Pump([] { return Online == 1 && DeviceFunction == FunctionDualMono; }, 5000));
-    BootRequest = 2;  // the Analyser
-    ASSERT_TRUE(line.Pump([] { return DeviceFunction == FunctionAnalyser; }, 5000));
+    ASSERT_TRUE(line.Pump([] { return Unit.link.online == 1 && Unit.link.deviceFunction == FunctionDualMono; }, 5000));
+    Unit.requests.bootRequest = 2;  // the Analyser
+    ASSERT_TRUE(line.Pump([] { return Unit.link.deviceFunction == FunctionAnalyser; }, 5000));
     ASSERT_TRUE(WaitFor([&] { return ReadText(state).rfind("Function=Analyser\n", 0) == 0; }, 2000));
     sim.Signal(SIGINT);
     EXPECT_EQ(sim.Wait(3000), 0);
@@ -336,7 +336,7 @@ TEST_F(Qiv72simPty, DeviceModeTalksOnAnExistingTtyAndEndsWhenItHangsUp) {
     auto line = std::make_unique<Line>(master);
     ChildProcess sim(SimArgs({"--device", tty, "--speed", "4", "--function", "stereo"}));
     ASSERT_TRUE(line->Pump([] { return Fake.titleUpdates >= 3; }, 5000));
-    EXPECT_EQ(DeviceFunction, FunctionStereo);
+    EXPECT_EQ(Unit.link.deviceFunction, FunctionStereo);
     line.reset();  // the cable's far end goes away
     EXPECT_EQ(sim.Wait(3000), 1);
 }

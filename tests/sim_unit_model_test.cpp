@@ -109,8 +109,8 @@ const ParamDesc* ProgramRecord(int function, int id) {
 
 void ExpectProgramHasUnitState(const UnitModel& unit) {
     const int fn = unit.function;
-    EXPECT_EQ(DeviceFunction, fn);
-    EXPECT_EQ(SwitchWord, Current(unit).switchWord);
+    EXPECT_EQ(Unit.link.deviceFunction, fn);
+    EXPECT_EQ(Unit.link.switchWord, Current(unit).switchWord);
     int checked = 0;
     for (int id = 0; id < IdSlots; ++id) {
         if (!UnitCarriesSetting(fn, id)) continue;
@@ -122,9 +122,9 @@ void ExpectProgramHasUnitState(const UnitModel& unit) {
     EXPECT_GT(checked, fn == FunctionAnalyser ? 15 : 40);
     if (fn == FunctionAnalyser) return;
     const UnitFunctionState& f = CurrentFunctionState(unit);
-    EXPECT_EQ(CurrentMemory, f.currentMemory);
+    EXPECT_EQ(Unit.link.currentMemory, f.currentMemory);
     for (int k = 1; k <= UnitMemoryCount; ++k)
-        EXPECT_EQ(std::string(MemoryNames[k], 10), std::string(f.memories[k - 1].name, 10)) << "memory " << k;
+        EXPECT_EQ(std::string(Unit.link.memoryNames[k], 10), std::string(f.memories[k - 1].name, 10)) << "memory " << k;
 }
 
 class Qiv72simUnitModel : public ::testing::Test {
@@ -139,7 +139,7 @@ TEST_F(Qiv72simUnitModel, AFreshUnitAgreesWithTheProgramsStartUpTables) {
         for (int i = 0; i < UnitMemoryCount; ++i) Feed(NextOutput(unit.get()));
         ExpectProgramHasUnitState(*unit);
         // Nothing to report differently: the program marked nothing.
-        EXPECT_EQ(UnsavedChanges, 0) << UnitFunctionName(fn);
+        EXPECT_EQ(Unit.link.unsavedChanges, 0) << UnitFunctionName(fn);
         EXPECT_TRUE(Fake.written.empty());
     }
 }
@@ -214,7 +214,7 @@ TEST_F(Qiv72simUnitModel, EveryParameterCommandSetsWhatTheProgramMeans) {
             for (double target : values) {
                 if (target == r->value) continue;
                 const UnitSettings before = Current(*unit);
-                ASSERT_TRUE(CommitUserValue(*r, target, 5));
+                ASSERT_TRUE(CommitUserValue(Unit, *r, target, 5));
                 const std::vector<Bytes> answers = Exchange(unit.get());
                 ASSERT_EQ(answers.size(), 1u) << r->name;
                 EXPECT_EQ(answers[0][3], c->command) << r->name;
@@ -227,8 +227,9 @@ TEST_F(Qiv72simUnitModel, EveryParameterCommandSetsWhatTheProgramMeans) {
                     EXPECT_EQ(UnitSettingValue(Current(*unit), fn, other), UnitSettingValue(before, fn, other))
                         << r->name << " changed id " << other;
                 }
-                for (int i = 0; i < 20 && (TransmitCount > 0 || EndMarkDue); ++i) Exchange(unit.get());
-                EXPECT_EQ(TransmitCount, 0);
+                for (int i = 0; i < 20 && (Unit.link.transmitCount > 0 || Unit.requests.endMarkDue); ++i)
+                    Exchange(unit.get());
+                EXPECT_EQ(Unit.link.transmitCount, 0);
                 EXPECT_EQ(r->value, target) << r->name;
                 EXPECT_EQ(r->flags & SendPending, 0u) << r->name;
                 EXPECT_EQ(UnitValue(*unit, id), target) << r->name;
@@ -241,7 +242,7 @@ TEST_F(Qiv72simUnitModel, EveryParameterCommandSetsWhatTheProgramMeans) {
 TEST_F(Qiv72simUnitModel, ProgramMadeChangesReachTheUnitToo) {
     auto unit = NewUnit(FunctionAnalyser);
     Exchange(unit.get());
-    RequestParamChange(2, 34, TableAnalyser);  // the menu's "left+right"
+    RequestParamChange(Unit, 2, 34, TableAnalyser);  // the menu's "left+right"
     const std::vector<Bytes> answers = Exchange(unit.get());
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0], HostFrame(8, 2));
@@ -254,17 +255,17 @@ TEST_F(Qiv72simUnitModel, StoreTakesNameAndSettingsRecallBringsThemBack) {
         auto unit = NewUnit(fn);
         Exchange(unit.get());
         // A setup worth storing.
-        ASSERT_TRUE(CommitUserValue(*FindParam(fn, 6), 180, 5));
-        ASSERT_TRUE(CommitUserValue(*FindParam(fn, 24), 0.0, 5));  // de-esser off
+        ASSERT_TRUE(CommitUserValue(Unit, *FindParam(fn, 6), 180, 5));
+        ASSERT_TRUE(CommitUserValue(Unit, *FindParam(fn, 24), 0.0, 5));  // de-esser off
         for (int i = 0; i < 10; ++i) Exchange(unit.get());
         const UnitSettings stored = Current(*unit);
         ASSERT_EQ(UnitValue(*unit, 6), 180.0);
 
-        StoreSlot = 3;
-        StoreNameChunksLeft = 4;
-        std::memcpy(StoreName, "@@Vocal@@@@@", StoreNameSize);
+        Unit.requests.storeSlot = 3;
+        Unit.requests.storeNameChunksLeft = 4;
+        std::memcpy(Unit.requests.storeName, "@@Vocal@@@@@", StoreNameSize);
         std::vector<int> commands;
-        for (int i = 0; i < 30 && (StoreSlot != 0 || EndMarkDue); ++i)
+        for (int i = 0; i < 30 && (Unit.requests.storeSlot != 0 || Unit.requests.endMarkDue); ++i)
             for (const Bytes& a : Exchange(unit.get())) commands.push_back(a[3]);
         const int store = fn == FunctionDualMono ? 43 : 31;
         EXPECT_EQ(commands, (std::vector<int>{137, 134, 131, 128, store, 240}));
@@ -273,22 +274,22 @@ TEST_F(Qiv72simUnitModel, StoreTakesNameAndSettingsRecallBringsThemBack) {
         EXPECT_EQ(std::memcmp(&f.memories[2].settings, &stored, sizeof stored), 0);
         EXPECT_EQ(f.currentMemory, 1) << "a store does not change the current memory";
         for (int i = 0; i < UnitMemoryCount; ++i) Exchange(unit.get());
-        EXPECT_EQ(std::string(MemoryNames[3], 10), "Vocal     ");
+        EXPECT_EQ(std::string(Unit.link.memoryNames[3], 10), "Vocal     ");
 
         // Changed on the unit, then recalled from memory 3.
         ASSERT_TRUE(UnitSetSetting(unit.get(), 6, 90));
         ASSERT_TRUE(UnitSetSetting(unit.get(), 24, 1.0));
         for (int i = 0; i < 3; ++i) Exchange(unit.get());
         EXPECT_EQ(FindParam(fn, 6)->value, 90.0);
-        RecallSlot = 3;
+        Unit.requests.recallSlot = 3;
         commands.clear();
-        for (int i = 0; i < 10 && (RecallSlot != 0 || EndMarkDue); ++i)
+        for (int i = 0; i < 10 && (Unit.requests.recallSlot != 0 || Unit.requests.endMarkDue); ++i)
             for (const Bytes& a : Exchange(unit.get())) commands.push_back(a[3]);
         EXPECT_EQ(commands, (std::vector<int>{fn == FunctionDualMono ? 44 : 32, 240}));
         EXPECT_EQ(std::memcmp(&Current(*unit), &stored, sizeof stored), 0);
         EXPECT_EQ(CurrentFunctionState(*unit).currentMemory, 3);
         Exchange(unit.get());
-        EXPECT_EQ(CurrentMemory, 3);
+        EXPECT_EQ(Unit.link.currentMemory, 3);
         EXPECT_EQ(FindParam(fn, 6)->value, 180.0);
         EXPECT_EQ(FindParam(fn, 24)->value, 0.0);
     }
@@ -318,7 +319,7 @@ TEST_F(Qiv72simUnitModel, MemoryNumbersOutsideOneToSixteenAreIgnored) {
 TEST_F(Qiv72simUnitModel, BootChangesFunctionAfterASilentPauseAndKeepsEachFunctionsState) {
     auto unit = NewUnit(FunctionDualMono, 1, 500000);
     Exchange(unit.get());
-    ASSERT_TRUE(CommitUserValue(*FindParam(TableDualMono, 7), 222, 5));
+    ASSERT_TRUE(CommitUserValue(Unit, *FindParam(TableDualMono, 7), 222, 5));
     for (int i = 0; i < 10; ++i) Exchange(unit.get());
     ASSERT_EQ(UnitValue(*unit, 7), 222.0);
 
@@ -335,7 +336,7 @@ TEST_F(Qiv72simUnitModel, BootChangesFunctionAfterASilentPauseAndKeepsEachFuncti
         {1, 20, 0, FunctionDualMono, 160},
     };
     for (const Step& s : steps) {
-        BootRequest = s.request;
+        Unit.requests.bootRequest = s.request;
         const std::vector<Bytes> answers = Exchange(unit.get());
         ASSERT_EQ(answers.size(), 1u);
         EXPECT_EQ(answers[0], HostFrame(static_cast<uint8_t>(s.command), s.code));
@@ -351,7 +352,7 @@ TEST_F(Qiv72simUnitModel, BootChangesFunctionAfterASilentPauseAndKeepsEachFuncti
         EXPECT_EQ(frame.size(), s.frameSize);
         EXPECT_EQ(unit->function, s.function);
         Feed(frame);
-        EXPECT_EQ(DeviceFunction, s.function);
+        EXPECT_EQ(Unit.link.deviceFunction, s.function);
         Exchange(unit.get());  // the end-of-changes mark, wherever it lands
     }
     // Back in Dual Mono with what it had before.

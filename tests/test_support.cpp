@@ -10,18 +10,17 @@
 #include <sstream>
 #include <thread>
 
-#include "link/edit_history.h"
 #include "link/frame_receiver.h"
-#include "link/link_state.h"
 #include "model/param_tables.h"
 #include "tests/fakes.h"
 #include "tests/pristine_tables.h"
 
+UnitSession Unit;
+
 void FreshStart() {
     RestorePristineTables();
-    ResetLinkState();
-    ResetEditHistory();
     ResetFakes();
+    StartSession(Unit, FakeLinkSeams(Fake));
 }
 
 std::vector<uint8_t> FrameOf(const UnitFrameState& state) {
@@ -30,9 +29,11 @@ std::vector<uint8_t> FrameOf(const UnitFrameState& state) {
     return std::vector<uint8_t>(buf, buf + n);
 }
 
-void Feed(const std::vector<uint8_t>& bytes) {
-    for (uint8_t b : bytes) ReceiveByte(b);
+void Feed(UnitSession& session, const std::vector<uint8_t>& bytes) {
+    for (uint8_t b : bytes) ReceiveByte(session, b);
 }
+
+void Feed(const std::vector<uint8_t>& bytes) { Feed(Unit, bytes); }
 
 UnitFrameState DefaultState(int function) {
     UnitFrameState s;

@@ -10,16 +10,22 @@
 #include <vector>
 
 #include "link/device_codec.h"
+#include "link/unit_session.h"
 
-// Tables back to their start-up contents, id indices built, link and
-// receiver state cleared, fakes emptied.
+// The session the core tests drive (static: a session is too large for a
+// stack), its seams recording into Fake.
+extern UnitSession Unit;
+
+// Tables back to their start-up contents, id indices built, Unit started
+// afresh, fakes emptied.
 void FreshStart();
 
 // The frame for a unit state, as bytes.
 std::vector<uint8_t> FrameOf(const UnitFrameState& state);
 
-// Feeds bytes to the receiver one by one.
+// Feeds bytes to the receiver of `session` (Unit by default) one by one.
 void Feed(const std::vector<uint8_t>& bytes);
+void Feed(UnitSession& session, const std::vector<uint8_t>& bytes);
 
 // A unit state for a function that matches the program's start-up tables.
 UnitFrameState DefaultState(int function);

@@ -24,35 +24,35 @@ protected:
 
 TEST_F(UserChangeTest, UserChangeIsClampedMarkedAndCounted) {
     ParamDesc& lowCut = DualMonoTable[6];
-    EXPECT_TRUE(CommitUserValue(lowCut, 300.0, 5));
+    EXPECT_TRUE(CommitUserValue(Unit, lowCut, 300.0, 5));
     EXPECT_EQ(lowCut.value, 250.0);
     EXPECT_EQ(lowCut.flags, UserChangeFlags);
-    EXPECT_EQ(TransmitCount, 5);
-    EXPECT_EQ(UnsavedChanges, 1);
+    EXPECT_EQ(Unit.link.transmitCount, 5);
+    EXPECT_EQ(Unit.link.unsavedChanges, 1);
 
-    EXPECT_TRUE(CommitUserValue(lowCut, 1.0, 10));
+    EXPECT_TRUE(CommitUserValue(Unit, lowCut, 1.0, 10));
     EXPECT_EQ(lowCut.value, 2.0);
-    EXPECT_EQ(TransmitCount, 10);
+    EXPECT_EQ(Unit.link.transmitCount, 10);
 
     // A new value, not a retry of one the unit reported otherwise.
     lowCut.flags |= Resend;
-    EXPECT_TRUE(CommitUserValue(lowCut, 60.0, 5));
+    EXPECT_TRUE(CommitUserValue(Unit, lowCut, 60.0, 5));
     EXPECT_EQ(lowCut.flags & Resend, 0u);
 
     // Not a number is no value: it clamps to min like anything not above it.
-    EXPECT_TRUE(CommitUserValue(lowCut, 100.0, 5));
-    EXPECT_TRUE(CommitUserValue(lowCut, std::nan(""), 5));
+    EXPECT_TRUE(CommitUserValue(Unit, lowCut, 100.0, 5));
+    EXPECT_TRUE(CommitUserValue(Unit, lowCut, std::nan(""), 5));
     EXPECT_EQ(lowCut.value, 2.0);
 }
 
 TEST_F(UserChangeTest, UserChangeToTheShownValueChangesNothing) {
     ParamDesc& lowCut = DualMonoTable[6];
-    TransmitCount = 2;
-    EXPECT_FALSE(CommitUserValue(lowCut, 50.0, 5));
-    EXPECT_FALSE(CommitUserValue(lowCut, 50.0, 10));
+    Unit.link.transmitCount = 2;
+    EXPECT_FALSE(CommitUserValue(Unit, lowCut, 50.0, 5));
+    EXPECT_FALSE(CommitUserValue(Unit, lowCut, 50.0, 10));
     EXPECT_EQ(lowCut.flags, 0u);
-    EXPECT_EQ(TransmitCount, 2);
-    EXPECT_EQ(UnsavedChanges, 0);
+    EXPECT_EQ(Unit.link.transmitCount, 2);
+    EXPECT_EQ(Unit.link.unsavedChanges, 0);
 }
 
 struct UserPath {
@@ -64,16 +64,16 @@ struct UserPath {
 
 void Click(ParamDesc& r, int dy) {
     PanelDragState drag{};
-    PanelPress(DualMonoTable, DualMonoCount, r.x + 1, r.y + 1, false, drag);
-    PanelDragTo(DualMonoTable, DualMonoCount, r.y + 1 + dy, false, drag);
-    PanelRelease(DualMonoTable, DualMonoCount, drag);
+    PanelPress(Unit, DualMonoTable, DualMonoCount, r.x + 1, r.y + 1, false, drag);
+    PanelDragTo(Unit, DualMonoTable, DualMonoCount, r.y + 1 + dy, false, drag);
+    PanelRelease(Unit, DualMonoTable, DualMonoCount, drag);
 }
 
 void LoadSetup(const char* text) {
     SetupReader reader{};
     char comment[SetupCommentSize] = {};
     ScreenRect window{};
-    BeginSetupLoad(reader, DualMonoTable, DualMonoCount, comment, window);
+    BeginSetupLoad(reader, Unit, DualMonoTable, DualMonoCount, comment, window);
     FeedSetupBytes(reader, text, std::strlen(text));
     FinishSetupLoad(reader);
 }
@@ -87,27 +87,27 @@ TEST_F(UserChangeTest, EveryUserPathTurnsARetryIntoANewValue) {
     const UserPath paths[] = {
         {"drag", FunctionDualMono, 6, [](ParamDesc& r) { Click(r, -10); }},
         {"switch click", FunctionDualMono, 17, [](ParamDesc& r) { Click(r, 0); }},
-        {"value dialog", FunctionDualMono, 6, [](ParamDesc& r) { CommitTypedValue(r, "60"); }},
+        {"value dialog", FunctionDualMono, 6, [](ParamDesc& r) { CommitTypedValue(Unit, r, "60"); }},
         {"setup file", FunctionDualMono, 6, [](ParamDesc&) { LoadSetup("Low Cut Frequency Left=60\n"); }},
         {"Analyser settings window", FunctionAnalyser, 34,
-         [](ParamDesc&) { RequestParamChange(2.0, 34, TableAnalyser); }},
+         [](ParamDesc&) { RequestParamChange(Unit, 2.0, 34, TableAnalyser); }},
         {"settings file", FunctionAnalyser, 34, [](ParamDesc&) {
              ProgramSettingsData s;
-             ApplySettingsLine("Analyser Input Select=2", s);
+             ApplySettingsLine(Unit, "Analyser Input Select=2", s);
          }},
     };
     for (const UserPath& path : paths) {
         FreshStart();
-        DeviceFunction = path.function;
+        Unit.link.deviceFunction = path.function;
         ParamDesc& r = *FindParam(path.function, path.id);
         r.flags |= SendPending | Resend;
-        TransmitCount = 1;
+        Unit.link.transmitCount = 1;
         path.change(r);
-        TransmitCount = 1;  // run down by the answers of values sent before it
-        BuildAndSendReply();
+        Unit.link.transmitCount = 1;  // run down by the answers of values sent before it
+        BuildAndSendReply(Unit);
         ASSERT_EQ(Fake.written.size(), 1u) << path.name;
         EXPECT_EQ(Fake.written[0][3], FindParamCommand(path.function, path.id)->command) << path.name;
-        EXPECT_EQ(TransmitCount, SendHoldFrames) << path.name;
+        EXPECT_EQ(Unit.link.transmitCount, SendHoldFrames) << path.name;
     }
 }
 

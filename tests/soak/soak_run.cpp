@@ -323,8 +323,8 @@ double OtherGridValue(Soak& s, const ParamDesc& r) {
 // record it (a drag's values join the step its press opened).
 bool Commit(Soak& s, int function, ParamDesc& r, double v, int hold) {
     const double before = r.value;
-    if (!CommitUserValue(r, v, hold)) return false;
-    NoteUserChange(r, before, hold == 10 ? StepKind::Dialog : StepKind::Drag, hold);
+    if (!CommitUserValue(Unit, r, v, hold)) return false;
+    NoteUserChange(Unit, r, before, hold == 10 ? StepKind::Dialog : StepKind::Drag, hold);
     NoteUserValue(s, function, r);
     return true;
 }
@@ -346,7 +346,7 @@ void StartDrag(Soak& s, int function) {
     if (r == nullptr) return;
     // The button goes down on the control: it now follows the mouse.
     r->flags |= Dragging;
-    BeginUserStep(StepKind::Drag, 5);
+    BeginUserStep(Unit, StepKind::Drag, 5);
     s.user.drag = r;
     s.user.dragFunction = function;
     s.user.dragIndex = GridIndex(*r, r->value);
@@ -364,7 +364,7 @@ void DragMove(Soak& s) {
 void EndDrag(Soak& s) {
     if (s.user.drag == nullptr) return;
     s.user.drag->flags &= ~Dragging;  // the button comes up
-    EndUserStep();
+    EndUserStep(Unit);
     s.user.drag = nullptr;
 }
 
@@ -387,7 +387,7 @@ void LoadSetup(Soak& s, int function) {
     if (size == 0) return;
 
     SetupReader reader{};
-    BeginSetupLoad(reader, table, n, SetupComment, ProgramSettings.mainWindowRect);
+    BeginSetupLoad(reader, Unit, table, n, SetupComment, ProgramSettings.mainWindowRect);
     size_t pos = 0;
     while (pos < size) {
         const size_t chunk = std::min(size - pos, static_cast<size_t>(Int(s.userRng, 1, 700)));
@@ -395,7 +395,7 @@ void LoadSetup(Soak& s, int function) {
         pos += chunk;
     }
     FinishSetupLoad(reader);
-    UnsavedChanges = 0;
+    Unit.link.unsavedChanges = 0;
     ++s.fig.setupLoads;
     for (int i = 0; i < n; ++i) {
         if (!IsSavedKind(table[i].kind) || table[i].value == before[i]) continue;
@@ -411,10 +411,10 @@ void Store(Soak& s, int function) {
     char typed[UnitNameLength + 1] = {};
     const int length = Int(s.userRng, 0, UnitNameLength);
     for (int i = 0; i < length; ++i) typed[i] = Letters[Int(s.userRng, 0, static_cast<int>(sizeof Letters) - 2)];
-    if (BuildStoreName(typed, StoreName) != StoreNameResult::Accepted) return;
-    StoreSlot = Int(s.userRng, 1, MemoryCountFor(function));
-    StoreNameChunksLeft = 4;
-    s.user.storeSlot = StoreSlot;
+    if (BuildStoreName(typed, Unit.requests.storeName) != StoreNameResult::Accepted) return;
+    Unit.requests.storeSlot = Int(s.userRng, 1, MemoryCountFor(function));
+    Unit.requests.storeNameChunksLeft = 4;
+    s.user.storeSlot = Unit.requests.storeSlot;
     std::memset(s.user.storeName, ' ', UnitNameLength);
     std::memcpy(s.user.storeName, typed, static_cast<size_t>(length));
     ++s.fig.store.made;
@@ -422,7 +422,7 @@ void Store(Soak& s, int function) {
 }
 
 void Recall(Soak& s, int function) {
-    RecallSlot = Int(s.userRng, 1, MemoryCountFor(function));
+    Unit.requests.recallSlot = Int(s.userRng, 1, MemoryCountFor(function));
     s.user.recallSeq = ++s.user.seq;
     ++s.fig.recall.made;
     ++s.fig.actions;
@@ -435,8 +435,8 @@ void MenuKey(Soak& s) {
     ParamDesc* r = FindParam(TableAnalyser, id);
     const double v = id == 34 ? Int(s.userRng, 0, 2) : 1.0 - r->value;
     const double old = r->value;
-    RequestParamChange(v, id, TableAnalyser);
-    NoteUserChange(*r, old, StepKind::Command, 0);
+    RequestParamChange(Unit, v, id, TableAnalyser);
+    NoteUserChange(Unit, *r, old, StepKind::Command, 0);
     if (r->value != old) {
         NoteUserValue(s, FunctionAnalyser, *r);
         ++s.fig.menuChanges;
@@ -456,15 +456,15 @@ void EditMenuStep(Soak& s, int function) {
     s.user.redoNext = false;
     uint64_t* counter = nullptr;
     if (roll < 50) {
-        if (UndoStep(function)) counter = &s.fig.undos;
+        if (UndoStep(Unit, function)) counter = &s.fig.undos;
         s.user.redoNext = counter != nullptr && Chance(s.userRng, 0.4);
     } else if (roll < 55) {
-        if (RedoStep(function)) counter = &s.fig.redos;
+        if (RedoStep(Unit, function)) counter = &s.fig.redos;
     } else if (roll < 90) {
-        ToggleCompare(function);
+        ToggleCompare(Unit, function);
         counter = &s.fig.compareSwitches;
-    } else if (CompareInUse(function)) {
-        CopyCompareSide(function, roll < 95 ? CompareSide::A : CompareSide::B);
+    } else if (CompareInUse(Unit, function)) {
+        CopyCompareSide(Unit, function, roll < 95 ? CompareSide::A : CompareSide::B);
         counter = &s.fig.compareCopies;
     }
     if (counter == nullptr) return;
@@ -483,7 +483,9 @@ int BootCode(int function) {
     }
 }
 
-bool NoRequestWaiting() { return StoreSlot == 0 && RecallSlot == 0 && BootRequest == 0; }
+bool NoRequestWaiting() {
+    return Unit.requests.storeSlot == 0 && Unit.requests.recallSlot == 0 && Unit.requests.bootRequest == 0;
+}
 
 // Boots: the user goes to another function now and then, stays a while and
 // comes back; a boot that did not take is tried again after a few seconds.
@@ -502,10 +504,10 @@ bool MaybeBoot(Soak& s) {
         }
     }
     if (s.ending) u.desired = home;
-    if (Online == 0 || DeviceFunction == u.desired || !NoRequestWaiting()) return false;
+    if (Unit.link.online == 0 || Unit.link.deviceFunction == u.desired || !NoRequestWaiting()) return false;
     if (s.now - u.lastBootTryUs < 4 * Sec) return false;
     EndDrag(s);
-    BootRequest = BootCode(u.desired);
+    Unit.requests.bootRequest = BootCode(u.desired);
     u.lastBootTryUs = s.now;
     ++s.fig.boot.made;
     ++s.fig.actions;
@@ -516,7 +518,7 @@ int64_t ThinkTime(Soak& s) { return std::max<int64_t>(150 * Ms, ExponentialUs(s.
 
 void UserStep(Soak& s) {
     User& u = s.user;
-    const int fn = DeviceFunction;
+    const int fn = Unit.link.deviceFunction;
     if (u.drag != nullptr) {
         // The button comes up at the end of the drag, and when the panel
         // changes under the mouse because the unit now runs another function.
@@ -546,7 +548,7 @@ void UserStep(Soak& s) {
         const int dialog = u.dialog;
         u.dialog = 0;
         if (s.ending || fn == FunctionNone) return;
-        const bool memories = fn != FunctionAnalyser && Online != 0 && NoRequestWaiting();
+        const bool memories = fn != FunctionAnalyser && Unit.link.online != 0 && NoRequestWaiting();
         if (dialog == 1) LoadSetup(s, fn);
         if (dialog == 2 && memories) Store(s, fn);
         if (dialog == 3 && memories) Recall(s, fn);
@@ -558,7 +560,7 @@ void UserStep(Soak& s) {
         return;
     }
 
-    const bool memories = fn != FunctionAnalyser && Online != 0 && NoRequestWaiting();
+    const bool memories = fn != FunctionAnalyser && Unit.link.online != 0 && NoRequestWaiting();
     const int roll = Int(s.userRng, 0, 99);
     if (roll < 25) {
         DialogEdit(s, fn, 10);
@@ -600,7 +602,7 @@ void SendHostFrame(Soak& s, const uint8_t* bytes) {
     const uint32_t tag = s.nextTag++;
     SentFrame& f = s.sent[tag % SentRing];
     f = SentFrame{};
-    f.function = DeviceFunction;
+    f.function = Unit.link.deviceFunction;
     f.command = bytes[3];
     f.switchId = -1;
     const int fn = f.function;
@@ -689,7 +691,7 @@ void SendHostFrame(Soak& s, const uint8_t* bytes) {
 // changed in the tables is noted.
 void OnProgramFrame(Soak& s) {
     ++s.fig.framesAccepted;
-    s.fig.maxTransmitCount = std::max(s.fig.maxTransmitCount, TransmitCount);
+    s.fig.maxTransmitCount = std::max(s.fig.maxTransmitCount, Unit.link.transmitCount);
     for (const std::vector<uint8_t>& w : Fake.written)
         if (w.size() == HostFrameSize) SendHostFrame(s, w.data());
     Fake.written.clear();
@@ -703,7 +705,7 @@ void OnProgramFrame(Soak& s) {
             Track& tr = s.track[t][r.id];
             if (r.value != s.shadowValue[t][i]) {
                 ++tr.takeOvers;
-                if (!tr.unitHeld && tr.gaveUp == 0 && t == DeviceFunction) tr.gaveUp = tr.linkLost ? 2 : 1;
+                if (!tr.unitHeld && tr.gaveUp == 0 && t == Unit.link.deviceFunction) tr.gaveUp = tr.linkLost ? 2 : 1;
             }
             if ((r.flags & SendPending) && !(s.shadowFlags[t][i] & SendPending)) {
                 ++tr.remarks;
@@ -724,7 +726,7 @@ void ProgramRead(Soak& s) {
     while (!s.toProgram.empty()) {
         DeviceChunk& c = s.toProgram.front();
         while (c.pos < c.size && ByteArrival(c, c.pos) <= static_cast<double>(s.now)) {
-            ReceiveByte(c.bytes[c.pos++]);
+            ReceiveByte(Unit, c.bytes[c.pos++]);
             if (Fake.titleUpdates != s.titleUpdates) {
                 s.titleUpdates = Fake.titleUpdates;
                 OnProgramFrame(s);
@@ -737,10 +739,10 @@ void ProgramRead(Soak& s) {
 
 // The 400 ms timer.
 void Tick(Soak& s) {
-    const int32_t wasOnline = Online;
-    const bool storeWaiting = StoreSlot != 0, recallWaiting = RecallSlot != 0;
-    if (!LinkSupervisionTick()) return;
-    PutMetersAtRest(DeviceFunction);
+    const int32_t wasOnline = Unit.link.online;
+    const bool storeWaiting = Unit.requests.storeSlot != 0, recallWaiting = Unit.requests.recallSlot != 0;
+    if (!LinkSupervisionTick(Unit)) return;
+    PutMetersAtRest(Unit, Unit.link.deviceFunction);
     Fake.redraws.clear();
     if (storeWaiting) ++s.fig.store.droppedByProgram;
     if (recallWaiting) ++s.fig.recall.droppedByProgram;
@@ -926,8 +928,8 @@ void BeginEnding(Soak& s) {
 }
 
 bool EndingDone(Soak& s) {
-    const bool healthy = DeviceFunction == s.cfg.function && s.unit->function == s.cfg.function &&
-                         !UnitIsBooting(*s.unit) && Online != 0;
+    const bool healthy = Unit.link.deviceFunction == s.cfg.function && s.unit->function == s.cfg.function &&
+                         !UnitIsBooting(*s.unit) && Unit.link.online != 0;
     if (!healthy) {
         s.healthySinceUs = -1;
     } else if (s.healthySinceUs < 0) {
@@ -983,9 +985,10 @@ void Count(Soak& s) {
     }
     if (current != FunctionAnalyser) {
         const UnitFunctionState& f = unit.functions[current - 1];
-        if (CurrentMemory != f.currentMemory) ++fig.memoryMismatches;
+        if (Unit.link.currentMemory != f.currentMemory) ++fig.memoryMismatches;
         for (int k = 1; k <= UnitMemoryCount; ++k)
-            if (std::memcmp(MemoryNames[k], f.memories[k - 1].name, UnitNameLength) != 0) ++fig.memoryMismatches;
+            if (std::memcmp(Unit.link.memoryNames[k], f.memories[k - 1].name, UnitNameLength) != 0)
+                ++fig.memoryMismatches;
     }
 
     // Every function's settings against what the unit should run.
@@ -1115,7 +1118,7 @@ SoakFigures RunSoak(const SoakConfig& config) {
         if (s.ending && EndingDone(s)) break;
     }
     Count(s);
-    s.fig.compareInUseAtEnd = CompareInUse(config.function);
+    s.fig.compareInUseAtEnd = CompareInUse(Unit, config.function);
     return s.fig;
 }
 

@@ -23,6 +23,7 @@
 #include "link/host_encoder.h"
 #include "link/link_state.h"
 #include "link/user_change.h"
+#include "link/unit_session.h"
 #include "model/param_tables.h"
 #include "setup/setup_file.h"
 #include "tools/ctl/capture_file.h"
@@ -80,7 +81,7 @@ struct Target {
 
 class Ctl {
 public:
-    explicit Ctl(const CtlOptions& o) : o_(o) {}
+    Ctl(UnitSession& session, const CtlOptions& o) : session_(session), o_(o), link_(session) {}
 
     int Run() {
         const std::string& c = o_.command;
@@ -157,7 +158,7 @@ private:
     int Connect() {
         SerialError e;
         if (link_.Open(o_.port, o_.timeoutMs, &e) != SerialResult::Ok) return Fail(ExitNoUnit, PortErrorText(e));
-        return Wait([] { return Online != 0 && DeviceFunction != FunctionNone && TakeOverFrames == 0; }, 0,
+        return Wait([this] { return session_.link.online != 0 && session_.link.deviceFunction != FunctionNone && session_.link.takeOverFrames == 0; }, 0,
                     "answer");
     }
 
@@ -165,13 +166,13 @@ private:
     // unit sends as NUL bytes never shows as reported: after two walks it
     // counts as empty.
     int WaitForMemoryNames() {
-        const int count = MemoryCountFor(DeviceFunction);
+        const int count = MemoryCountFor(session_.link.deviceFunction);
         const uint64_t walksEnd = link_.Frames() + 2 * MemoryCount;
         return Wait(
             [this, count, walksEnd] {
                 if (link_.Frames() >= walksEnd) return true;
                 for (int m = 1; m <= count; ++m)
-                    if (!MemoryNameReported(m)) return false;
+                    if (!MemoryNameReported(session_, m)) return false;
                 return true;
             },
             NameFrameBudget, "report its memory names");
@@ -182,22 +183,22 @@ private:
     // Sends what is marked and waits until the unit reports every target,
     // or until nothing is left to send and some value still differs.
     int SendAndConfirm(const std::vector<Target>& targets, const char* verb) {
-        const int function = DeviceFunction;
+        const int function = session_.link.deviceFunction;
         const bool progress = StderrIsTerminal();
         auto confirmed = [&targets] {
             size_t n = 0;
             for (const Target& t : targets) n += !Flagged(*t.record) && t.record->value == t.wire;
             return n;
         };
-        auto settled = [&targets] {
+        auto settled = [this, &targets] {
             for (const Target& t : targets)
                 if (Flagged(*t.record)) return false;
-            return TransmitCount == 0 && TakeOverFrames == 0;
+            return session_.link.transmitCount == 0 && session_.link.takeOverFrames == 0;
         };
         bool functionChanged = false;
         const int r = Wait(
             [&] {
-                if (DeviceFunction != function) return functionChanged = true;
+                if (session_.link.deviceFunction != function) return functionChanged = true;
                 const size_t n = confirmed();
                 if (progress) std::fprintf(stderr, "\r%s: %zu of %zu values confirmed ", verb, n, targets.size());
                 return n == targets.size() || settled();
@@ -224,11 +225,11 @@ private:
 
     // Loads setup text into the running function and confirms it.
     int PutText(const std::string& text, const char* verb, std::string* comment) {
-        const int function = DeviceFunction;
+        const int function = session_.link.deviceFunction;
         ParamDesc* table = TableByNumber(function);
         const int count = TableRecordCount(function);
-        const std::vector<const ParamDesc*> named = SetupEntriesNamed(text, table, count);
-        const std::string c = LoadSetupText(text, table, count);
+        const std::vector<const ParamDesc*> named = SetupEntriesNamed(session_, text, table, count);
+        const std::string c = LoadSetupText(session_, text, table, count);
         if (comment != nullptr) *comment = c;
         std::vector<Target> targets;
         for (const ParamDesc* p : named)
@@ -263,7 +264,7 @@ private:
 
     int Status() {
         if (int r = Connect()) return r;
-        const int function = DeviceFunction;
+        const int function = session_.link.deviceFunction;
         std::vector<ParamDesc*> settings;
         if (!NamedSettings(function, o_.args, &settings)) return ExitUsage;
         // Only the settings: no need to wait for the memory names.
@@ -274,12 +275,12 @@ private:
         if (o_.json) {
             std::string out = "{";
             if (!settingsOnly) {
-                out += "\"function\":" + JsonString(FunctionName(function)) + ",\"online\":" + (Online ? "true" : "false");
+                out += "\"function\":" + JsonString(FunctionName(function)) + ",\"online\":" + (session_.link.online ? "true" : "false");
                 if (memories > 0) {
-                    out += ",\"currentMemory\":" + std::to_string(CurrentMemory) + ",\"memories\":[";
+                    out += ",\"currentMemory\":" + std::to_string(session_.link.currentMemory) + ",\"memories\":[";
                     for (int m = 1; m <= memories; ++m)
                         out += (m > 1 ? "," : "") + std::string("{\"number\":") + std::to_string(m) +
-                               ",\"name\":" + JsonString(ReportedMemoryName(m)) + "}";
+                               ",\"name\":" + JsonString(ReportedMemoryName(session_, m)) + "}";
                     out += "]";
                 }
                 out += ",";
@@ -291,10 +292,10 @@ private:
             return FlushOutput();
         }
         if (!settingsOnly) {
-            std::printf("Function=%s\nLink=%s\n", FunctionName(function), Online ? "ONLINE" : "OFFLINE");
+            std::printf("Function=%s\nLink=%s\n", FunctionName(function), session_.link.online ? "ONLINE" : "OFFLINE");
             if (memories > 0) {
-                std::printf("Current Memory=%d\n", static_cast<int>(CurrentMemory));
-                for (int m = 1; m <= memories; ++m) std::printf("Memory %d=%s\n", m, ReportedMemoryName(m).c_str());
+                std::printf("Current Memory=%d\n", static_cast<int>(session_.link.currentMemory));
+                for (int m = 1; m <= memories; ++m) std::printf("Memory %d=%s\n", m, ReportedMemoryName(session_, m).c_str());
             }
         }
         for (const ParamDesc* p : settings) std::printf("%s=%s\n", p->name, SettingText(*p).c_str());
@@ -310,12 +311,12 @@ private:
 
     int Get() {
         if (int r = Connect()) return r;
-        const std::string text = FormatSetupText(DeviceFunction, "");
+        const std::string text = FormatSetupText(session_.link.deviceFunction, "");
         if (o_.args[0] == "-") {
             std::fwrite(text.data(), 1, text.size(), stdout);
             return FlushOutput();
         }
-        const std::string path = WithSetupExtension(DeviceFunction, o_.args[0]);
+        const std::string path = WithSetupExtension(session_.link.deviceFunction, o_.args[0]);
         std::string error;
         // A device is written as it is; a file beside and renamed.
         const bool written = path.rfind("/dev/", 0) == 0 ? WriteDevice(path, text, &error)
@@ -357,7 +358,7 @@ private:
             if (ReportProblems(shown, problems, true)) return ExitUsage;
         }
         if (int r = Connect()) return r;
-        const int function = DeviceFunction;
+        const int function = session_.link.deviceFunction;
         if (!o_.lenient && fileFunction != function) {
             Say(shown + ":1: a " + FunctionName(fileFunction) + " setup; the unit runs " + FunctionName(function) +
                 ": nothing sent (--lenient loads the settings " + FunctionName(function) + " has)");
@@ -382,7 +383,7 @@ private:
 
     int Set() {
         if (int r = Connect()) return r;
-        const int function = DeviceFunction;
+        const int function = session_.link.deviceFunction;
         // Every argument is checked before anything changes.
         std::vector<std::pair<ParamDesc*, double>> changes;
         std::vector<std::string> notes;
@@ -405,7 +406,7 @@ private:
         for (const std::string& note : notes) Say(note + " (--clamp)");
         std::vector<Target> targets;
         for (auto& [p, v] : changes) {
-            CommitUserValue(*p, v, SendHoldFrames);
+            CommitUserValue(session_, *p, v, SendHoldFrames);
             targets.push_back(Aim(function, p));
         }
         return SendAndConfirm(targets, "set");
@@ -413,15 +414,15 @@ private:
 
     // Memory number argument of the running function; 0 after a message.
     int MemoryArgument(const std::string& text) {
-        const int count = MemoryCountFor(DeviceFunction);
+        const int count = MemoryCountFor(session_.link.deviceFunction);
         if (count == 0) {
-            Say(std::string("the ") + FunctionName(DeviceFunction) + " function has no memories");
+            Say(std::string("the ") + FunctionName(session_.link.deviceFunction) + " function has no memories");
             return 0;
         }
         char* end = nullptr;
         const long n = std::strtol(text.c_str(), &end, 10);
         if (text.empty() || *end != '\0' || n < 1 || n > count) {
-            Say("memory numbers of the " + std::string(FunctionName(DeviceFunction)) + " function are 1 to " +
+            Say("memory numbers of the " + std::string(FunctionName(session_.link.deviceFunction)) + " function are 1 to " +
                 std::to_string(count) + ": " + text);
             return 0;
         }
@@ -433,24 +434,24 @@ private:
         char storeName[StoreNameSize];
         if (!problem.empty() || BuildStoreName(name.c_str(), storeName) == StoreNameResult::TooLong)
             return Fail(ExitUsage, problem.empty() ? "Only 10 chars allowed." : problem);
-        StoreSlot = memory;
-        std::memcpy(StoreName, storeName, sizeof storeName);
-        StoreNameChunksLeft = StoreNameChunks;
-        if (int r = Wait([] { return StoreSlot == 0 && StoreNameChunksLeft == 0; }, RequestFrameBudget, "take the store"))
+        session_.requests.storeSlot = memory;
+        std::memcpy(session_.requests.storeName, storeName, sizeof storeName);
+        session_.requests.storeNameChunksLeft = StoreNameChunks;
+        if (int r = Wait([this] { return session_.requests.storeSlot == 0 && session_.requests.storeNameChunksLeft == 0; }, RequestFrameBudget, "take the store"))
             return r;
         // The unit reports the stored name when its walk through the
         // memories comes round; an older report does not count.
-        MemoryNames[memory][0] = '\0';
+        session_.link.memoryNames[memory][0] = '\0';
         std::string expected = name;
         std::replace(expected.begin(), expected.end(), '@', ' ');
         while (!expected.empty() && expected.back() == ' ') expected.pop_back();
-        return Wait([&] { return MemoryNameReported(memory) && ReportedMemoryName(memory) == expected; },
+        return Wait([&] { return MemoryNameReported(session_, memory) && ReportedMemoryName(session_, memory) == expected; },
                     NameFrameBudget, "report the stored name of memory " + std::to_string(memory));
     }
 
     int RecallMemory(int memory) {
-        RecallSlot = memory;
-        return Wait([memory] { return RecallSlot == 0 && CurrentMemory == memory && TakeOverFrames == 0; },
+        session_.requests.recallSlot = memory;
+        return Wait([this, memory] { return session_.requests.recallSlot == 0 && session_.link.currentMemory == memory && session_.link.takeOverFrames == 0; },
                     RequestFrameBudget, "recall memory " + std::to_string(memory));
     }
 
@@ -474,11 +475,11 @@ private:
         if (target == FunctionNone)
             return Fail(ExitUsage, "boot takes \"Dual Mono\", \"Stereo\" or \"Analyser\": \"" + o_.args[0] + "\"");
         if (int r = Connect()) return r;
-        if (DeviceFunction == target) return ExitDone;
-        BootRequest = target == FunctionDualMono ? BootCodeDualMono
+        if (session_.link.deviceFunction == target) return ExitDone;
+        session_.requests.bootRequest = target == FunctionDualMono ? BootCodeDualMono
                       : target == FunctionAnalyser ? BootCodeAnalyser
                                                    : BootCodeStereo;
-        return Wait([target] { return DeviceFunction == target && Online != 0 && TakeOverFrames == 0; },
+        return Wait([this, target] { return session_.link.deviceFunction == target && session_.link.online != 0 && session_.link.takeOverFrames == 0; },
                     BootFrameBudget, std::string("boot into ") + FunctionName(target));
     }
 
@@ -565,10 +566,10 @@ private:
         return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
     }
 
-    static bool PrintWatchText(uint64_t frame, int function, bool inPlace) {
+    bool PrintWatchText(uint64_t frame, int function, bool inPlace) const {
         std::string out = inPlace ? "\x1b[H" : "";
         const char* clear = inPlace ? "\x1b[K\n" : "\n";
-        out += std::string(FunctionName(function)) + "  " + (Online ? "ONLINE" : "OFFLINE") + "  frame " +
+        out += std::string(FunctionName(function)) + "  " + (session_.link.online ? "ONLINE" : "OFFLINE") + "  frame " +
                std::to_string(frame) + clear;
         for (const Meter& m : MetersOf(function)) {
             char line[96];
@@ -599,9 +600,9 @@ private:
         const LinkOutcome r = link_.Run([&] {
             const int64_t now = MonotonicMicros();
             if (o_.json) {
-                outputClosed = !PrintWatchJson(link_.Frames(), DeviceFunction);
+                outputClosed = !PrintWatchJson(link_.Frames(), session_.link.deviceFunction);
             } else if (now >= nextText) {
-                outputClosed = !PrintWatchText(link_.Frames(), DeviceFunction, inPlace);
+                outputClosed = !PrintWatchText(link_.Frames(), session_.link.deviceFunction, inPlace);
                 nextText = now + WatchRefreshMs * MicrosPerMs;
             }
             // A reader that has gone (`watch | head -1`) ends the watch.
@@ -653,7 +654,7 @@ private:
     std::string MemoryFileName(int memory, const std::string& name) const {
         char number[16];
         std::snprintf(number, sizeof number, "%02d ", memory);
-        return number + FileSafeName(name) + SetupExtension(DeviceFunction);
+        return number + FileSafeName(name) + SetupExtension(session_.link.deviceFunction);
     }
 
     // Writes the live setup, with the current memory in its comment, into
@@ -661,14 +662,14 @@ private:
     // nor a power cut loses it. An earlier run's file stays: the new one
     // gets the next free name.
     int KeepLiveSetup(const std::string& folder, int memory, std::string* path) {
-        const std::string ext = SetupExtension(DeviceFunction);
+        const std::string ext = SetupExtension(session_.link.deviceFunction);
         std::error_code ec;
         for (int n = 1;; ++n) {
             *path = (std::filesystem::path(folder) / ("live" + (n > 1 ? " " + std::to_string(n) : "") + ext)).string();
             if (!std::filesystem::exists(*path, ec)) break;
         }
         const std::string text =
-            FormatSetupText(DeviceFunction, "live setup; memory " + std::to_string(memory) + " was current");
+            FormatSetupText(session_.link.deviceFunction, "live setup; memory " + std::to_string(memory) + " was current");
         std::string error;
         if (!WriteFileReplacing(*path, text, &error)) return Fail(ExitUsage, error + ": nothing changed on the unit");
         return ExitDone;
@@ -677,7 +678,7 @@ private:
     int Backup() {
         if (int r = CanConfirm("backup")) return r;
         if (int r = Connect()) return r;
-        const int memories = MemoryCountFor(DeviceFunction);
+        const int memories = MemoryCountFor(session_.link.deviceFunction);
         if (memories == 0) return Fail(ExitUsage, "the Analyser has no memories to back up");
         if (int r = Confirm("backup", memories)) return r;
         ArmSecondInterruptEnds(true);
@@ -685,12 +686,12 @@ private:
         std::error_code ec;
         std::filesystem::create_directories(o_.args[0], ec);
         if (ec) return Fail(ExitUsage, "cannot make " + o_.args[0] + ": " + ec.message());
-        const int current = CurrentMemory;
-        const std::string live = FormatSetupText(DeviceFunction, "");
+        const int current = session_.link.currentMemory;
+        const std::string live = FormatSetupText(session_.link.deviceFunction, "");
         std::string liveFile;
         if (int r = KeepLiveSetup(o_.args[0], current, &liveFile)) return r;
         std::vector<std::string> names;
-        for (int m = 1; m <= memories; ++m) names.push_back(ReportedMemoryName(m));
+        for (int m = 1; m <= memories; ++m) names.push_back(ReportedMemoryName(session_, m));
         int result = ExitDone;
         for (int m = 1; m <= memories && result == ExitDone; ++m) {
             if (StderrIsTerminal()) std::fprintf(stderr, "\rbackup: memory %d of %d ", m, memories);
@@ -698,7 +699,7 @@ private:
             if (result != ExitDone) break;
             const std::string path = (std::filesystem::path(o_.args[0]) / MemoryFileName(m, names[m - 1])).string();
             std::string error;
-            if (!WriteFileReplacing(path, FormatSetupText(DeviceFunction, names[m - 1]), &error))
+            if (!WriteFileReplacing(path, FormatSetupText(session_.link.deviceFunction, names[m - 1]), &error))
                 result = Fail(ExitUsage, error);
         }
         if (StderrIsTerminal()) std::fputs("\n", stderr);
@@ -709,7 +710,7 @@ private:
     // checked as put checks it and for a name the unit can take; false
     // after naming every problem.
     bool ReadRestoreFiles(const std::string& folder, std::map<int, std::string>* files, std::map<int, std::string>* texts) {
-        const int function = DeviceFunction;
+        const int function = session_.link.deviceFunction;
         const int memories = MemoryCountFor(function);
         const std::string ext = SetupExtension(function);
         bool ok = true;
@@ -749,7 +750,7 @@ private:
             const std::string& text = (*texts)[memory];
             const std::vector<SetupProblem> problems = CheckSetupText(text, function);
             if (ReportProblems(path.string(), problems, !o_.lenient)) ok = false;
-            const std::string comment = SetupCommentOf(text, function);
+            const std::string comment = SetupCommentOf(session_, text, function);
             const std::string problem = MemoryNameProblem(comment);
             char storeName[StoreNameSize];
             if (!problem.empty() || BuildStoreName(comment.c_str(), storeName) == StoreNameResult::TooLong) {
@@ -768,20 +769,20 @@ private:
         if (!o_.dryRun)
             if (int r = CanConfirm("restore")) return r;
         if (int r = Connect()) return r;
-        const int memories = MemoryCountFor(DeviceFunction);
+        const int memories = MemoryCountFor(session_.link.deviceFunction);
         if (memories == 0) return Fail(ExitUsage, "the Analyser has no memories to restore");
         // Every file is checked before the first memory changes.
         std::map<int, std::string> files, texts;
         if (!ReadRestoreFiles(o_.args[0], &files, &texts)) return Fail(ExitUsage, "restore: nothing sent");
         if (o_.dryRun) {
             for (const auto& [m, path] : files)
-                std::printf("memory %d \"%s\" <- %s\n", m, SetupCommentOf(texts[m], DeviceFunction).c_str(), path.c_str());
+                std::printf("memory %d \"%s\" <- %s\n", m, SetupCommentOf(session_, texts[m], session_.link.deviceFunction).c_str(), path.c_str());
             return FlushOutput();
         }
         if (int r = Confirm("restore", static_cast<int>(files.size()))) return r;
         ArmSecondInterruptEnds(true);
-        const int current = CurrentMemory;
-        const std::string live = FormatSetupText(DeviceFunction, "");
+        const int current = session_.link.currentMemory;
+        const std::string live = FormatSetupText(session_.link.deviceFunction, "");
         std::string liveFile;
         if (int r = KeepLiveSetup(o_.args[0], current, &liveFile)) return r;
         int result = ExitDone;
@@ -845,13 +846,14 @@ private:
         return r;
     }
 
+    UnitSession& session_;
     const CtlOptions& o_;
     UnitLink link_;
 };
 
 }  // namespace
 
-int RunCtlCommand(const CtlOptions& options) {
-    Ctl ctl(options);
+int RunCtlCommand(UnitSession& session, const CtlOptions& options) {
+    Ctl ctl(session, options);
     return ctl.Run();
 }

@@ -4,4 +4,6 @@
 
 #include "tools/ctl/ctl_options.h"
 
-int RunCtlCommand(const CtlOptions& options);
+struct UnitSession;
+
+int RunCtlCommand(UnitSession& session, const CtlOptions& options);

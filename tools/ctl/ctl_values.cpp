@@ -12,6 +12,7 @@
 #include "app/dialog_rules.h"
 #include "link/host_encoder.h"
 #include "link/link_state.h"
+#include "link/unit_session.h"
 #include "model/param_tables.h"
 
 namespace {
@@ -328,13 +329,13 @@ int FunctionFromArgument(const std::string& text) {
     return FunctionNone;
 }
 
-bool MemoryNameReported(int memory) {
-    return memory >= 1 && memory <= MemoryCount && MemoryNames[memory][0] != '\0';
+bool MemoryNameReported(const UnitSession& session, int memory) {
+    return memory >= 1 && memory <= MemoryCount && session.link.memoryNames[memory][0] != '\0';
 }
 
-std::string ReportedMemoryName(int memory) {
-    if (!MemoryNameReported(memory)) return "";
-    std::string name(MemoryNames[memory], strnlen(MemoryNames[memory], ReportedNameLength));
+std::string ReportedMemoryName(const UnitSession& session, int memory) {
+    if (!MemoryNameReported(session, memory)) return "";
+    std::string name(session.link.memoryNames[memory], strnlen(session.link.memoryNames[memory], ReportedNameLength));
     while (!name.empty() && name.back() == ' ') name.pop_back();
     return name;
 }

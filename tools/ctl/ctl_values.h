@@ -8,6 +8,7 @@
 #include <vector>
 
 struct ParamDesc;
+struct UnitSession;
 
 // The unit's settings of a function: saved kinds that have a command, in
 // table order.
@@ -66,8 +67,8 @@ int FunctionFromArgument(const std::string& text);
 
 // Memory n's name as the unit last reported it, without trailing blanks;
 // empty when it has not been reported.
-std::string ReportedMemoryName(int memory);
-bool MemoryNameReported(int memory);
+std::string ReportedMemoryName(const UnitSession& session, int memory);
+bool MemoryNameReported(const UnitSession& session, int memory);
 
 // A memory name made fit for a file name: characters no file system takes
 // (and controls) become '_'; an empty name gives "unnamed".

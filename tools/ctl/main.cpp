@@ -3,10 +3,18 @@
 #include <cstdlib>
 #include <string>
 
+#include "link/unit_session.h"
 #include "tools/ctl/console.h"
 #include "tools/ctl/ctl_commands.h"
 #include "tools/ctl/ctl_options.h"
 #include "tools/ctl/serial_port.h"
+
+namespace {
+
+// The one unit the tool talks to, handed to the command.
+UnitSession Session;
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CtlOptions options;
@@ -24,5 +32,5 @@ int main(int argc, char** argv) {
         return ExitDone;
     }
     InstallInterruptHandler();
-    return RunCtlCommand(options);
+    return RunCtlCommand(Session, options);
 }

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "app/shell_state.h"
-#include "link/link_state.h"
+#include "link/unit_session.h"
 #include "model/param_tables.h"
 #include "setup/setup_file.h"
 #include "setup/setup_names.h"
@@ -44,17 +44,18 @@ std::string FormatSetupText(int function, const std::string& comment) {
     return out;
 }
 
-std::string LoadSetupText(const std::string& text, ParamDesc* table, int count) {
+std::string LoadSetupText(UnitSession& session, const std::string& text, ParamDesc* table, int count) {
     SetupReader reader;
     char comment[SetupCommentSize];
     ScreenRect window = ProgramSettingsData{}.mainWindowRect;  // the tool has no window
-    BeginSetupLoad(reader, table, count, comment, window, false);
+    BeginSetupLoad(reader, session, table, count, comment, window, false);
     FeedSetupBytes(reader, text.data(), text.size());
     FinishSetupLoad(reader);
     return comment;
 }
 
-std::vector<const ParamDesc*> SetupEntriesNamed(const std::string& text, const ParamDesc* table, int count) {
+std::vector<const ParamDesc*> SetupEntriesNamed(UnitSession& session, const std::string& text, const ParamDesc* table,
+                                                int count) {
     // The reader on a scratch copy whose values no file can hold: every
     // entry a line reaches is marked.
     std::vector<ParamDesc> scratch(table, table + count);
@@ -62,22 +63,22 @@ std::vector<const ParamDesc*> SetupEntriesNamed(const std::string& text, const P
         p.value = std::nan("");
         p.flags = 0;
     }
-    const int32_t transmitCount = TransmitCount;
-    LoadSetupText(text, scratch.data(), count);
-    TransmitCount = transmitCount;
+    const int32_t transmitCount = session.link.transmitCount;
+    LoadSetupText(session, text, scratch.data(), count);
+    session.link.transmitCount = transmitCount;
     std::vector<const ParamDesc*> named;
     for (int i = 0; i < count; ++i)
         if (scratch[i].flags & SendPending) named.push_back(&table[i]);
     return named;
 }
 
-std::string SetupCommentOf(const std::string& text, int function) {
+std::string SetupCommentOf(UnitSession& session, const std::string& text, int function) {
     const ParamDesc* table = TableByNumber(function);
     const int count = TableRecordCount(function);
     std::vector<ParamDesc> scratch(table, table + count);
-    const int32_t transmitCount = TransmitCount;
-    const std::string comment = LoadSetupText(text, scratch.data(), count);
-    TransmitCount = transmitCount;
+    const int32_t transmitCount = session.link.transmitCount;
+    const std::string comment = LoadSetupText(session, text, scratch.data(), count);
+    session.link.transmitCount = transmitCount;
     return comment;
 }
 

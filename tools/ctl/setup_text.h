@@ -7,6 +7,7 @@
 #include <vector>
 
 struct ParamDesc;
+struct UnitSession;
 
 // The setup file of `function` from its table, with `comment` and the
 // window program's default window rectangle (so that loading it there puts
@@ -16,15 +17,16 @@ std::string FormatSetupText(int function, const std::string& comment);
 // Reads setup file text into `table` as the window program reads a file
 // (every line that starts with an entry's name sets it, marked for
 // sending). Returns the file's comment.
-std::string LoadSetupText(const std::string& text, ParamDesc* table, int count);
+std::string LoadSetupText(UnitSession& session, const std::string& text, ParamDesc* table, int count);
 
 // The comment of setup text, read as a load into `function`'s table would
 // read it, without changing anything.
-std::string SetupCommentOf(const std::string& text, int function);
+std::string SetupCommentOf(UnitSession& session, const std::string& text, int function);
 
 // The records of `table` the text names (by the same rule), without
 // changing anything.
-std::vector<const ParamDesc*> SetupEntriesNamed(const std::string& text, const ParamDesc* table, int count);
+std::vector<const ParamDesc*> SetupEntriesNamed(UnitSession& session, const std::string& text, const ParamDesc* table,
+                                                int count);
 
 // The names on lines that name no entry of the table (Comment, WinPos and
 // the first line aside).

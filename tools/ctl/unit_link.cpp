@@ -8,14 +8,11 @@
 #include "app/link_supervision.h"
 #include "link/frame_receiver.h"
 #include "link/link_state.h"
+#include "link/unit_session.h"
 #include "model/param_tables.h"
 #include "tools/ctl/console.h"
 
 namespace {
-
-// The link the core's seams reach; set while a UnitLink is open (main
-// thread only, like everything of the core).
-UnitLink* ActiveLink = nullptr;
 
 constexpr int ReadSliceMs = 20;
 // A lost connection is tried again after a pause that doubles up to the
@@ -27,6 +24,13 @@ void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 constexpr int WriteLimitMs = 500;
 constexpr int64_t MicrosPerMs = 1000;
 
+int ReadNothing(void*, uint8_t*, int) { return 0; }  // the read loop feeds the receiver itself
+
+// No panel: the marks are only for drawing.
+void ClearRedrawMarks(void*, PanelTarget, ParamDesc* table, int count, int) {
+    for (int i = 0; i < count; ++i) table[i].flags &= ~Redraw;
+}
+
 }  // namespace
 
 int64_t MonotonicMicros() {
@@ -36,8 +40,16 @@ int64_t MonotonicMicros() {
 }
 
 UnitLink::~UnitLink() {
-    if (ActiveLink == this) ActiveLink = nullptr;
+    // The session outlives the link: nothing may reach it any more.
+    if (session_.seams.context == this) session_.seams = InertLinkSeams;
 }
+
+void UnitLink::WriteSeam(void* link, const uint8_t* bytes, int count) {
+    static_cast<UnitLink*>(link)->Write(bytes, count);
+}
+
+// Called once at the end of every valid frame's sequence.
+void UnitLink::FrameSeam(void* link) { ++static_cast<UnitLink*>(link)->frames_; }
 
 SerialResult UnitLink::Open(const std::string& portName, int silenceLimitMs, SerialError* error) {
     name_ = portName;
@@ -45,8 +57,7 @@ SerialResult UnitLink::Open(const std::string& portName, int silenceLimitMs, Ser
     const SerialResult r = OpenSerialPort(portName, &port_, error);
     if (r != SerialResult::Ok) return r;
     BuildIdIndices();
-    ResetLinkState();
-    ActiveLink = this;
+    StartSession(session_, {this, ReadNothing, WriteSeam, ClearRedrawMarks, FrameSeam});
     openedUs_ = MonotonicMicros();
     return r;
 }
@@ -86,7 +97,7 @@ LinkOutcome UnitLink::Run(const std::function<bool()>& done, uint64_t maxFrames,
         if (fromPort && got > 0 && sink_) sink_(buffer, got, now - openedUs_);
         for (size_t i = 0; i < got; ++i) {
             const uint64_t before = frames_;
-            ReceiveByte(buffer[i]);
+            ReceiveByte(session_, buffer[i]);
             if (frames_ == before) continue;
             lastFrameUs = now;
             const bool held = done && done();
@@ -99,7 +110,7 @@ LinkOutcome UnitLink::Run(const std::function<bool()>& done, uint64_t maxFrames,
         // The window program's supervision tick: after three silent ticks the
         // link counts as lost, so that the next frame is a fresh start.
         if (now >= nextTickUs) {
-            LinkSupervisionTick();
+            LinkSupervisionTick(session_);
             nextTickUs = now + SupervisionTimerMs * MicrosPerMs;
         }
         if (untilMs > 0 && now - start >= untilMs * MicrosPerMs) return LinkOutcome::Done;
@@ -131,5 +142,3 @@ LinkOutcome UnitLink::Reconnect(int64_t start, int64_t untilMs) {
         pauseMs = std::min(pauseMs * 2, LastReconnectPauseMs);
     }
 }
-
-UnitLink* UnitLink::Active() { return ActiveLink; }

@@ -2,8 +2,8 @@
 // frame receiver (which answers each valid frame through PortWrite), counts
 // the frames and runs the link supervision's 400 ms tick, until the
 // command's condition holds. It stands where the window program has its
-// port notification message. One link per process: the core's state is
-// process-wide, and this object owns the port the core's seams reach.
+// port notification message. It owns the port and hands the session the
+// seams that reach it.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "tools/ctl/serial_port.h"
+
+struct UnitSession;
 
 enum class LinkOutcome {
     Done,         // the condition held
@@ -26,12 +28,12 @@ using ByteSink = std::function<void(const uint8_t* bytes, size_t count, int64_t 
 
 class UnitLink {
 public:
-    UnitLink() = default;
+    explicit UnitLink(UnitSession& session) : session_(session) {}
     UnitLink(const UnitLink&) = delete;
     UnitLink& operator=(const UnitLink&) = delete;
     ~UnitLink();
 
-    // Opens the port and resets the link core to its start-up state.
+    // Opens the port and starts the session afresh with this link's seams.
     SerialResult Open(const std::string& portName, int silenceLimitMs, SerialError* error);
 
     // Reads until `done` holds after a valid frame (checked after every
@@ -51,17 +53,17 @@ public:
     const SerialError& LastError() const { return error_; }
     const std::string& PortName() const { return name_; }
 
-    // The open link the core's seams reach; null when none.
-    static UnitLink* Active();
-    // The core's seams land here.
-    void OnFrame() { ++frames_; }
+private:
+    // The session's seams land here.
+    static void WriteSeam(void* link, const uint8_t* bytes, int count);
+    static void FrameSeam(void* link);
     void Write(const uint8_t* bytes, int count);
 
-private:
     // Done once the port is open again; Interrupted, or GaveUp when
     // `untilMs` of Run ran out first.
     LinkOutcome Reconnect(int64_t start, int64_t untilMs);
 
+    UnitSession& session_;
     SerialPortPtr port_;
     std::string name_;
     int silenceLimitMs_ = 0;

@@ -1,0 +1,12 @@
+#include "link/link_seams.h"
+
+namespace {
+
+int ReadNothing(void*, uint8_t*, int) { return 0; }
+void WriteNowhere(void*, const uint8_t*, int) {}
+void DrawNothing(void*, PanelTarget, ParamDesc*, int, int) {}
+void ShowNothing(void*) {}
+
+}  // namespace
+
+const LinkSeams InertLinkSeams = {nullptr, ReadNothing, WriteNowhere, DrawNothing, ShowNothing};
