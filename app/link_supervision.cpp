@@ -51,9 +51,9 @@ void PutMetersAtRest(UnitSession& session, int function) {
         case FunctionStereo: {
             const int table = function == FunctionDualMono ? TableDualMono : TableStereo;
             // DecodeMeter skips the ids a table lacks (the right ALC meters in Stereo).
-            for (int id : ZeroAtRest) DecodeMeter(MeterRest, id, table);
-            for (int id : LevelAtRest) DecodeMeter(LevelRest, id, table);
-            ParamDesc* records = TableByNumber(table);
+            for (int id : ZeroAtRest) DecodeMeter(session, MeterRest, id, table);
+            for (int id : LevelAtRest) DecodeMeter(session, LevelRest, id, table);
+            ParamDesc* records = TableByNumber(session.tables, table);
             session.seams.requestPanelRedraw(session.seams.context, PanelTarget::MainWindow, records,
                                              TableRecordCount(table),
                                              function == FunctionDualMono ? PanelDualMono : PanelStereo);
@@ -61,12 +61,12 @@ void PutMetersAtRest(UnitSession& session, int function) {
         }
         case FunctionAnalyser:
             for (int i = AnalyserDisplayStaticCount; i < AnalyserDisplayCount; ++i) {
-                AnalyserDisplayTable[i].value = LevelRest;
-                AnalyserDisplayTable[i].flags |= Redraw;
+                session.tables.display[i].value = LevelRest;
+                session.tables.display[i].flags |= Redraw;
             }
-            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::AnalyserSettingsWindow, AnalyserTable,
-                                             AnalyserCount, PanelAnalyserSettings);
-            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::MainWindow, AnalyserDisplayTable,
+            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::AnalyserSettingsWindow,
+                                             session.tables.analyser, AnalyserCount, PanelAnalyserSettings);
+            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::MainWindow, session.tables.display,
                                              AnalyserDisplayCount, PanelAnalyser);
             break;
         default:

@@ -18,10 +18,10 @@ struct FunctionPanel {
 // The panel of device function 1 to 3; a null table for any other.
 FunctionPanel PanelOf(int function) {
     switch (function) {
-        case FunctionDualMono: return {DualMonoTable, DualMonoCount, PanelDualMono};
-        case FunctionStereo: return {StereoTable, StereoCount, PanelStereo};
+        case FunctionDualMono: return {MainUnit.tables.dualMono, DualMonoCount, PanelDualMono};
+        case FunctionStereo: return {MainUnit.tables.stereo, StereoCount, PanelStereo};
         // The analyser display: laid out at every paint of its panel.
-        case FunctionAnalyser: return {AnalyserDisplayTable, AnalyserDisplayCount, PanelAnalyser};
+        case FunctionAnalyser: return {MainUnit.tables.display, AnalyserDisplayCount, PanelAnalyser};
         default: return {nullptr, 0, PanelEmpty};
     }
 }

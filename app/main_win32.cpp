@@ -67,7 +67,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
         return 0;
     }
     if (previous == nullptr && !RegisterMainWindowClass(instance)) return 0;
-    BuildIdIndices();
     StartMainUnit();
     // The manifest asks for Common Controls 6; this loads it, so that the
     // dialogs' buttons, lists and boxes take today's look.

@@ -133,7 +133,7 @@ void ToggleMainMenu(HWND window) {
 // Each key is one step of the user's.
 void ChangeAnalyserSetting(int id, double value) {
     if (MainUnit.link.deviceFunction != FunctionAnalyser) return;
-    const ParamDesc* p = FindParam(TableAnalyser, id);
+    const ParamDesc* p = FindParam(MainUnit.tables, TableAnalyser, id);
     if (p == nullptr) return;
     const double before = p->value;
     RequestParamChange(MainUnit, value, id, TableAnalyser);
@@ -141,7 +141,8 @@ void ChangeAnalyserSetting(int id, double value) {
 }
 
 void InvertAnalyserSetting(int id) {
-    const ParamDesc* p = MainUnit.link.deviceFunction == FunctionAnalyser ? FindParam(TableAnalyser, id) : nullptr;
+    const ParamDesc* p =
+        MainUnit.link.deviceFunction == FunctionAnalyser ? FindParam(MainUnit.tables, TableAnalyser, id) : nullptr;
     if (p != nullptr) ChangeAnalyserSetting(id, 1.0 - p->value);
 }
 
@@ -154,7 +155,8 @@ void RequestBoot(int function, int bootCode) {
 }
 
 void LoadUserSettings(HWND window, const char* path) {
-    if (MainUnit.link.deviceFunction == FunctionAnalyser) LoadSetupFile(window, AnalyserTable, AnalyserCount, path);
+    if (MainUnit.link.deviceFunction == FunctionAnalyser)
+        LoadSetupFile(window, MainUnit.tables.analyser, AnalyserCount, path);
 }
 
 // Commands, one small function each.

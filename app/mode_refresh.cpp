@@ -26,8 +26,8 @@ constexpr int DisplayShapingIds[] = {AnalyserSizeId,       AnalyserInstantHoldId
 
 constexpr double PeakHoldReset = -130.0;
 
-double ValueOf(int table, int id) {
-    const ParamDesc* p = FindParam(table, id);
+double ValueOf(UnitSession& session, int table, int id) {
+    const ParamDesc* p = FindParam(session.tables, table, id);
     return p != nullptr ? p->value : 0.0;
 }
 
@@ -72,9 +72,9 @@ void OnModeChange(UnitSession& session, ModeRefreshMemory& memory, const ModeRef
 
 void RefreshAnalyser(UnitSession& session, ModeRefreshMemory& memory, const ModeRefreshSeam& seam) {
     double displaySum = 0.0;
-    for (int id : DisplayShapingIds) displaySum += ValueOf(TableAnalyser, id);
+    for (int id : DisplayShapingIds) displaySum += ValueOf(session, TableAnalyser, id);
     double settingsSum = 0.0;
-    for (const ParamDesc& p : AnalyserTable)
+    for (const ParamDesc& p : session.tables.analyser)
         if (p.id != AnalyserFreezeId) settingsSum += p.value;
 
     // Any other settings change releases the freeze, on the unit too.
@@ -86,17 +86,17 @@ void RefreshAnalyser(UnitSession& session, ModeRefreshMemory& memory, const Mode
     // changes that cancel in the sum (a setup file, a unit's report) would
     // leave the display in the old layout; the settings themselves are
     // compared as the layout reads them, too.
-    const AnalyserSettings display = CurrentAnalyserSettings();
+    const AnalyserSettings display = CurrentAnalyserSettings(session.tables);
     const bool sumChanged = SumChanged(displaySum, memory.lastDisplaySum);
     if (sumChanged || !SameAnalyserLayout(display, memory.lastDisplay)) {
         memory.lastDisplaySum = displaySum;
         memory.lastDisplay = display;
         seam.repaintMainWindow();
     }
-    if (IsOn(ValueOf(TableAnalyser, AnalyserHoldResetId))) {
+    if (IsOn(ValueOf(session, TableAnalyser, AnalyserHoldResetId))) {
         session.link.transmitCount = 0;
         for (int id = FirstPeakHoldId; id <= LastPeakHoldId; id += 2) {
-            ParamDesc* peak = FindParam(TableAnalyserDisplay, id);
+            ParamDesc* peak = FindParam(session.tables, TableAnalyserDisplay, id);
             if (peak != nullptr) peak->value = PeakHoldReset;
         }
         DecodeSetting(session, 0.0, AnalyserHoldResetId, TableAnalyser);
@@ -111,8 +111,8 @@ void RefreshOnce(UnitSession& session, ModeRefreshMemory& memory, const ModeRefr
 
     // The question may have run a message loop; the function is read again.
     switch (session.link.deviceFunction) {
-        case FunctionDualMono: UpdateLookAheadIndicators(TableDualMono); break;
-        case FunctionStereo: UpdateLookAheadIndicators(TableStereo); break;
+        case FunctionDualMono: UpdateLookAheadIndicators(session, TableDualMono); break;
+        case FunctionStereo: UpdateLookAheadIndicators(session, TableStereo); break;
         case FunctionAnalyser: RefreshAnalyser(session, memory, seam); break;
         default: break;
     }
@@ -120,13 +120,13 @@ void RefreshOnce(UnitSession& session, ModeRefreshMemory& memory, const ModeRefr
 
 }  // namespace
 
-void UpdateLookAheadIndicators(int table) {
-    const bool delayOn = IsOn(ValueOf(table, DelayOnId));
-    const bool expanderOn = IsOn(ValueOf(table, ExpanderOnId));
-    const bool alcOn = IsOn(ValueOf(table, AlcOnId));
-    const double attack = ValueOf(table, AttackSlowId);
-    const double left = ValueOf(table, DelayLeftId);
-    const double right = ValueOf(table, DelayRightId);
+void UpdateLookAheadIndicators(UnitSession& session, int table) {
+    const bool delayOn = IsOn(ValueOf(session, table, DelayOnId));
+    const bool expanderOn = IsOn(ValueOf(session, table, ExpanderOnId));
+    const bool alcOn = IsOn(ValueOf(session, table, AlcOnId));
+    const double attack = ValueOf(session, table, AttackSlowId);
+    const double left = ValueOf(session, table, DelayLeftId);
+    const double right = ValueOf(session, table, DelayRightId);
 
     // A slow attack needs 25 ms of delay, a fast one 1 ms; the ALC needs
     // more than 4 ms. An attack value of exactly 0.5 counts as neither.
@@ -135,10 +135,10 @@ void UpdateLookAheadIndicators(int table) {
     };
     auto alc = [&](double delay) { return delayOn && alcOn && delay > 4.0; };
 
-    DecodeMeter(expander(left) ? 1.0 : 0.0, LookAheadExpLeftId, table);
-    DecodeMeter(expander(right) ? 1.0 : 0.0, LookAheadExpRightId, table);
-    DecodeMeter(alc(left) ? 1.0 : 0.0, LookAheadAlcLeftId, table);
-    DecodeMeter(alc(right) ? 1.0 : 0.0, LookAheadAlcRightId, table);
+    DecodeMeter(session, expander(left) ? 1.0 : 0.0, LookAheadExpLeftId, table);
+    DecodeMeter(session, expander(right) ? 1.0 : 0.0, LookAheadExpRightId, table);
+    DecodeMeter(session, alc(left) ? 1.0 : 0.0, LookAheadAlcLeftId, table);
+    DecodeMeter(session, alc(right) ? 1.0 : 0.0, LookAheadAlcRightId, table);
 }
 
 void RunModeRefresh(UnitSession& session, ModeRefreshMemory& memory, const ModeRefreshSeam& seam) {

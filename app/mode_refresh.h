@@ -54,5 +54,4 @@ void RunModeRefresh(UnitSession& session, ModeRefreshMemory& memory, const ModeR
 
 // The four look-ahead indicators of table 1 or 2 from its delay, expander
 // and ALC settings; changed indicators are marked for redrawing.
-void UpdateLookAheadIndicators(int table);
-
+void UpdateLookAheadIndicators(UnitSession& session, int table);

@@ -133,7 +133,7 @@ void ApplyRecord(UnitSession& session, ParamDesc& record, const char* value) {
 
 }  // namespace
 
-size_t FormatSettingsFile(const ProgramSettingsData& s, char* out, size_t capacity) {
+size_t FormatSettingsFile(const ParamTables& tables, const ProgramSettingsData& s, char* out, size_t capacity) {
     if (out == nullptr || capacity == 0) return 0;
     TextOut t = {out, capacity, 0, false};
     const ScreenRect& r = s.mainWindowRect;
@@ -148,7 +148,7 @@ size_t FormatSettingsFile(const ProgramSettingsData& s, char* out, size_t capaci
     Append(t, "%s=%i,%i\r\n", SettingsKeyNames[6], static_cast<int>(s.analyserSettingsPos.left),
            static_cast<int>(s.analyserSettingsPos.top));
     Append(t, "%s=\r\n", SettingsKeyNames[7]);
-    for (const ParamDesc& p : AnalyserTable) Append(t, "%s=%f\r\n", p.name, p.value);
+    for (const ParamDesc& p : tables.analyser) Append(t, "%s=%f\r\n", p.name, p.value);
     Append(t, "%s=%i\r\n", PanelSizeKey, static_cast<int>(s.panelSize));
     if (t.failed) {
         out[0] = '\0';
@@ -166,7 +166,7 @@ void ApplySettingsLine(UnitSession& session, const char* line, ProgramSettingsDa
         if (line[n] != '\0') ApplyKey(static_cast<SettingsKey>(k), line + n + 1, settings);
         return;
     }
-    for (ParamDesc& p : AnalyserTable) {
+    for (ParamDesc& p : session.tables.analyser) {
         if (!StartsWith(line, p.name, n)) continue;
         if (line[n] != '\0') ApplyRecord(session, p, line + n + 1);
         return;

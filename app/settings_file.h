@@ -14,6 +14,7 @@
 
 #include "app/shell_state.h"
 
+struct ParamTables;
 struct UnitSession;
 
 inline constexpr char SettingsFileName[] = "QEN72.INI";
@@ -36,7 +37,7 @@ extern const char* const SettingsKeyNames[SettingsKeyCount];
 // The file's text for `settings` and the current analyser settings table.
 // Returns its length, or 0 when `capacity` is too small (nothing usable is
 // written then).
-size_t FormatSettingsFile(const ProgramSettingsData& settings, char* out, size_t capacity);
+size_t FormatSettingsFile(const ParamTables& tables, const ProgramSettingsData& settings, char* out, size_t capacity);
 
 // One line without its line end. Keys set fields of `settings`; record names
 // set analyser records (limited to the record's range, marked for sending,

@@ -179,7 +179,7 @@ int ReadSettingsFile(HWND owner) {
 bool WriteSettingsFile() {
     if (!Files.writeAtExit) return true;
     char text[SettingsTextCapacity];
-    const size_t length = FormatSettingsFile(ProgramSettings, text, sizeof text);
+    const size_t length = FormatSettingsFile(MainUnit.tables, ProgramSettings, text, sizeof text);
     if (PathOf(SettingsPlace::AppData)[0] == L'\0') return false;
     WriteJob job = {};
     return WriteSettingsSafely(DiskSteps, &job, text, length) == SettingsWriteError::None;

@@ -168,8 +168,8 @@ SaveResult SaveSetupFile(HWND owner, int function, bool askForName) {
             case NameChoice::Chosen: break;
         }
     }
-    const size_t length =
-        FormatSetupFile(function, SetupComment, ProgramSettings.mainWindowRect, SetupText, sizeof SetupText);
+    const size_t length = FormatSetupFile(MainUnit.tables, function, SetupComment, ProgramSettings.mainWindowRect,
+                                          SetupText, sizeof SetupText);
     if (length == 0 || !WriteReplacing(path, SetupText, length)) {
         TellNotWritten(owner, path);
         return SaveResult::Failed;
@@ -190,11 +190,11 @@ void OpenSetupFile(HWND owner, int function) {
     // not-found message.
     OPENFILENAMEA dialog = SetupFileDialog(owner, SetupOpenFilter(function), path, title);
     if (!GetOpenFileNameA(&dialog)) return;
-    LoadFrom(owner, function, TableByNumber(function), TableRecordCount(function), path, title);
+    LoadFrom(owner, function, TableByNumber(MainUnit.tables, function), TableRecordCount(function), path, title);
 }
 
 void LoadSetupFile(HWND owner, ParamDesc* table, int count, const char* path) {
-    const int function = SetupFunctionOfTable(table);
+    const int function = SetupFunctionOfTable(MainUnit.tables, table);
     if (function == FunctionNone || path == nullptr) return;
     if (count > TableRecordCount(function)) count = TableRecordCount(function);
     if (!SaveFirstIfWanted(owner, AnalyserSaveQuestionCaption, function)) return;

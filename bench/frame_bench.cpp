@@ -36,7 +36,6 @@ std::vector<uint8_t> MovingFrames(int function, int count) {
 UnitSession Bench;
 
 void RunFrames(benchmark::State& state, int function, double wireSeconds) {
-    BuildIdIndices();
     Fake.record = false;
     StartSession(Bench, FakeLinkSeams(Fake));
     constexpr int Frames = 64;

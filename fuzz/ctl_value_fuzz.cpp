@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     FuzzResetTables();
     const int function = 1 + data[0] % 3;
-    const std::vector<ParamDesc*> settings = UnitSettingsOf(function);
+    const std::vector<ParamDesc*> settings = UnitSettingsOf(Unit.tables, function);
     if (settings.empty()) std::abort();
     ParamDesc& p = *settings[data[1] % settings.size()];
     const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);

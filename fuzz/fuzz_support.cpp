@@ -8,14 +8,10 @@
 #include "link/user_change.h"
 #include "model/param_ids.h"
 #include "model/param_tables.h"
-#include "tests/pristine_tables.h"
 
 UnitSession Unit;
 
-void FuzzResetTables() {
-    RestorePristineTables();
-    StartSession(Unit, InertLinkSeams);
-}
+void FuzzResetTables() { StartSession(Unit, InertLinkSeams); }
 
 void FuzzFreshStart(const uint8_t*& data, size_t& size) {
     FuzzResetTables();
@@ -31,14 +27,14 @@ void FuzzFreshStart(const uint8_t*& data, size_t& size) {
     if (setup & 0x04) Unit.requests.bootRequest = 1 + data[2] % 3;
     // Mark a record of each table as changed by the user.
     for (int t = TableDualMono; t <= TableAnalyser; ++t) {
-        ParamDesc* table = TableByNumber(t);
+        ParamDesc* table = TableByNumber(Unit.tables, t);
         ParamDesc& r = table[data[3] % TableRecordCount(t)];
         if (setup & 0x08) CommitUserValue(Unit, r, r.max, 5);
         if (setup & 0x10) r.flags |= Dragging;
     }
-    if (setup & 0x20) FindParam(TableAnalyser, AnalyserInstantHoldId)->value = 1.0;
-    if (setup & 0x40) FindParam(TableAnalyser, AnalyserFreezeId)->value = 1.0;
-    if (setup & 0x80) FindParam(TableAnalyser, AnalyserPeakHoldId)->value = data[2] * 1e6;  // absurd
+    if (setup & 0x20) FindParam(Unit.tables, TableAnalyser, AnalyserInstantHoldId)->value = 1.0;
+    if (setup & 0x40) FindParam(Unit.tables, TableAnalyser, AnalyserFreezeId)->value = 1.0;
+    if (setup & 0x80) FindParam(Unit.tables, TableAnalyser, AnalyserPeakHoldId)->value = data[2] * 1e6;  // absurd
     data += 4;
     size -= 4;
 }

@@ -9,8 +9,9 @@
 #include "app/settings_file.h"
 #include "app/shell_state.h"
 #include "link/device_codec.h"
-#include "setup/setup_file.h"
 #include "link/link_state.h"
+#include "model/param_tables.h"
+#include "setup/setup_file.h"
 
 namespace {
 
@@ -35,7 +36,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string root = argv[1];
-    BuildIdIndices();
     int written = 0;
     const uint8_t setups[][4] = {{0x00, 0, 0, 0}, {0x09, 5, 3, 6}, {0x0E, 2, 1, 20}, {0xF0, 0, 9, 12}};
     for (int function : {FunctionDualMono, FunctionStereo, FunctionAnalyser}) {
@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
     static char text[SetupFileCapacity];
     std::strcpy(SetupComment, "Live, hall B");
     for (int function = 1; function <= 3; ++function) {
-        const size_t n = FormatSetupFile(function, SetupComment, ProgramSettings.mainWindowRect, text, sizeof text);
+        const size_t n =
+            FormatSetupFile(StartTables(), function, SetupComment, ProgramSettings.mainWindowRect, text, sizeof text);
         std::vector<uint8_t> seed = {static_cast<uint8_t>(function - 1 + 3 * 7)};
         seed.insert(seed.end(), text, text + n);
         written += WriteFile(root + "/setup_file_fuzz/seed_written_" + std::to_string(function), seed);
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
     hand.insert(hand.end(), edited, edited + sizeof edited - 1);
     written += WriteFile(root + "/setup_file_fuzz/seed_hand_edited", hand);
     static char ini[SettingsTextCapacity];
-    const size_t m = FormatSettingsFile(ProgramSettings, ini, sizeof ini);
+    const size_t m = FormatSettingsFile(StartTables(), ProgramSettings, ini, sizeof ini);
     std::vector<uint8_t> settings = {13};
     settings.insert(settings.end(), ini, ini + m);
     written += WriteFile(root + "/settings_file_fuzz/seed_written", settings);

@@ -30,11 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::memchr(settings.portName, 0, PortNameSize) == nullptr) std::abort();
     if (std::strlen(settings.portName) > 7) std::abort();
     if (settings.helpLanguage != 0 && settings.helpLanguage != 1) std::abort();
-    for (const ParamDesc& r : AnalyserTable)
+    for (const ParamDesc& r : Unit.tables.analyser)
         if ((r.flags & SendPending) && !(r.value >= r.min && r.value <= r.max)) std::abort();
 
     static char text[SettingsTextCapacity];
-    if (FormatSettingsFile(settings, text, sizeof text) == 0) std::abort();
+    if (FormatSettingsFile(Unit.tables, settings, text, sizeof text) == 0) std::abort();
     FuzzCheckInvariants();
     return 0;
 }

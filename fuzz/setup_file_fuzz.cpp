@@ -23,14 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     --size;
 
     static SetupReader reader;
-    BeginSetupLoad(reader, Unit, TableByNumber(function), TableRecordCount(function), SetupComment,
+    BeginSetupLoad(reader, Unit, TableByNumber(Unit.tables, function), TableRecordCount(function), SetupComment,
                    ProgramSettings.mainWindowRect);
     for (size_t at = 0; at < size; at += chunk)
         FeedSetupBytes(reader, reinterpret_cast<const char*>(data) + at, size - at < chunk ? size - at : chunk);
     FinishSetupLoad(reader);
 
     if (std::memchr(SetupComment, 0, SetupCommentSize) == nullptr) std::abort();
-    const ParamDesc* table = TableByNumber(function);
+    const ParamDesc* table = TableByNumber(Unit.tables, function);
     for (int i = 0; i < TableRecordCount(function); ++i) {
         const ParamDesc& r = table[i];
         if (!(r.value >= r.min && r.value <= r.max) && (r.flags & SendPending)) std::abort();
@@ -40,16 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // line breaks aside: only their first line returns).
     if (std::strchr(SetupComment, '\n') == nullptr && std::strchr(SetupComment, '\r') == nullptr) {
         static char text[SetupFileCapacity];
-        const size_t n = FormatSetupFile(function, SetupComment, ProgramSettings.mainWindowRect, text, sizeof text);
+        const size_t n =
+            FormatSetupFile(Unit.tables, function, SetupComment, ProgramSettings.mainWindowRect, text, sizeof text);
         if (n == 0) std::abort();
-        for (int i = 0; i < TableRecordCount(function); ++i) TableByNumber(function)[i].flags = 0;
-        BeginSetupLoad(reader, Unit, TableByNumber(function), TableRecordCount(function), SetupComment,
+        for (int i = 0; i < TableRecordCount(function); ++i) TableByNumber(Unit.tables, function)[i].flags = 0;
+        BeginSetupLoad(reader, Unit, TableByNumber(Unit.tables, function), TableRecordCount(function), SetupComment,
                        ProgramSettings.mainWindowRect);
         FeedSetupBytes(reader, text, n);
         FinishSetupLoad(reader);
         // "%f" keeps six decimals, so only values finer than that may move.
         for (int i = 0; i < TableRecordCount(function); ++i) {
-            const ParamDesc& r = TableByNumber(function)[i];
+            const ParamDesc& r = TableByNumber(Unit.tables, function)[i];
             if ((r.flags & SendPending) && std::fabs(r.value) > 1e9) std::abort();
         }
     }

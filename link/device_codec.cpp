@@ -156,7 +156,7 @@ void DefaultUnitState(int function, UnitFrameState* s) {
     std::memset(s, 0, sizeof *s);
     s->function = function;
     const int table = function == FunctionAnalyser ? TableAnalyser : TableDualMono;
-    const ParamDesc* t = TableByNumber(table);
+    const ParamDesc* t = TableByNumber(StartTables(), table);
     const int n = TableRecordCount(table);
     for (int i = 0; i < n; ++i)
         if (t[i].id >= 0 && t[i].id < IdSlots) s->settings[t[i].id] = t[i].value;

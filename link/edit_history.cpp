@@ -19,11 +19,11 @@ FunctionHistory& HistoryOf(UnitSession& session, int function) {
     return session.history.functions[function - FunctionDualMono];
 }
 
-ParamDesc* TableOf(int function) {
+ParamDesc* TableOf(UnitSession& session, int function) {
     switch (function) {
-        case FunctionDualMono: return DualMonoTable;
-        case FunctionStereo: return StereoTable;
-        case FunctionAnalyser: return AnalyserTable;
+        case FunctionDualMono: return session.tables.dualMono;
+        case FunctionStereo: return session.tables.stereo;
+        case FunctionAnalyser: return session.tables.analyser;
         default: return nullptr;
     }
 }
@@ -38,9 +38,9 @@ int CountOf(int function) {
 }
 
 // The function whose settings table holds `record`, and its position there.
-int FunctionOfRecord(const ParamDesc& record, int& position) {
+int FunctionOfRecord(UnitSession& session, const ParamDesc& record, int& position) {
     for (int f = FunctionDualMono; f <= FunctionAnalyser; ++f) {
-        const ParamDesc* table = TableOf(f);
+        const ParamDesc* table = TableOf(session, f);
         // Compared as addresses, so that a record of another table is never
         // taken for one of these.
         const uintptr_t at = reinterpret_cast<uintptr_t>(&record);
@@ -159,7 +159,7 @@ void FinishGathering(UnitSession& session) {
 // (redo), on the side the step changed.
 void ApplyStep(UnitSession& session, int function, const Step& step, bool undo) {
     FunctionHistory& h = HistoryOf(session, function);
-    ParamDesc* table = TableOf(function);
+    ParamDesc* table = TableOf(session, function);
     for (uint64_t i = 0; i < step.count; ++i) {
         const uint64_t at = (step.firstEntry + i) % HistoryEntryCapacity;
         const int position = h.entryRecord[at];
@@ -183,7 +183,7 @@ void BeginUserStep(UnitSession& session, StepKind kind, int holdFrames) {
 
 void NoteUserChange(UnitSession& session, const ParamDesc& record, double before, StepKind kind, int holdFrames) {
     int position = 0;
-    const int function = FunctionOfRecord(record, position);
+    const int function = FunctionOfRecord(session, record, position);
     if (function == FunctionNone) return;
     const bool single = !session.history.gathering.open;
     if (single) StartGathering(session, function, kind, holdFrames);
@@ -243,7 +243,7 @@ CompareSide ShownCompareSide(UnitSession& session, int function) {
 void ToggleCompare(UnitSession& session, int function) {
     if (!ValidFunction(function) || session.history.gathering.open) return;
     FunctionHistory& h = HistoryOf(session, function);
-    ParamDesc* table = TableOf(function);
+    ParamDesc* table = TableOf(session, function);
     const int count = CountOf(function);
     StartGathering(session, function, StepKind::Load, SendHoldFrames);
     if (!h.compare.inUse) {
@@ -269,7 +269,7 @@ void ToggleCompare(UnitSession& session, int function) {
 void CopyCompareSide(UnitSession& session, int function, CompareSide target) {
     if (!CompareInUse(session, function) || session.history.gathering.open) return;
     FunctionHistory& h = HistoryOf(session, function);
-    ParamDesc* table = TableOf(function);
+    ParamDesc* table = TableOf(session, function);
     const int count = CountOf(function);
     StartGathering(session, function, StepKind::Load, SendHoldFrames);
     const bool ontoShown = h.compare.shown == target;

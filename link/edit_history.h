@@ -97,10 +97,10 @@ struct EditHistory {
 // Opens the step of a user action. A step still open (a release that never
 // came) is closed first.
 void BeginUserStep(UnitSession& session, StepKind kind, int holdFrames);
-// A record of DualMonoTable, StereoTable or AnalyserTable that the open step
-// just changed from `before` to its present value. Without an open step the
-// change is a step of its own (of kind Dialog). Records of other tables are
-// not user settings and are ignored.
+// A record of the session's Dual Mono, Stereo or Analyser table that the
+// open step just changed from `before` to its present value. Without an open
+// step the change is a step of its own (of kind Dialog). Records of other
+// tables are not user settings and are ignored.
 void NoteUserChange(UnitSession& session, const ParamDesc& record, double before, StepKind kind = StepKind::Dialog,
                     int holdFrames = 0);
 // Closes the open step. A step whose records all came back to their values

@@ -26,19 +26,19 @@ double FieldValue(UnitSession& session, const SettingField& f) {
     return raw;
 }
 
-bool HasFlag(int table, int id, uint32_t flag) {
-    const ParamDesc* p = FindParam(table, id);
+bool HasFlag(UnitSession& session, int table, int id, uint32_t flag) {
+    const ParamDesc* p = FindParam(session.tables, table, id);
     return p != nullptr && (p->flags & flag) != 0;
 }
 
-void PairRedraw(int table, int from, int to) {
-    if (HasFlag(table, from, Redraw))
-        if (ParamDesc* p = FindParam(table, to)) p->flags |= Redraw;
+void PairRedraw(UnitSession& session, int table, int from, int to) {
+    if (HasFlag(session, table, from, Redraw))
+        if (ParamDesc* p = FindParam(session.tables, table, to)) p->flags |= Redraw;
 }
 
 // A meter that follows a switch reads 0 while the switch is off.
-double GatedBy(int table, int switchId, double x) {
-    const ParamDesc* s = FindParam(table, switchId);
+double GatedBy(UnitSession& session, int table, int switchId, double x) {
+    const ParamDesc* s = FindParam(session.tables, table, switchId);
     return (s != nullptr && s->value < 0.5) ? 0.0 : x;
 }
 
@@ -52,8 +52,8 @@ void DecodeMemoryName(UnitSession& session) {
 }
 
 void DecodeBands(UnitSession& session) {
-    const ParamDesc* peakHold = FindParam(TableAnalyser, AnalyserPeakHoldId);
-    const ParamDesc* instant = FindParam(TableAnalyser, AnalyserInstantHoldId);
+    const ParamDesc* peakHold = FindParam(session.tables, TableAnalyser, AnalyserPeakHoldId);
+    const ParamDesc* instant = FindParam(session.tables, TableAnalyser, AnalyserInstantHoldId);
     const double holdSeconds = peakHold != nullptr ? peakHold->value : 0.0;
     // A hand-edited hold time must not overflow the conversion.
     const double holdFrames = holdSeconds * 20.0;
@@ -66,9 +66,9 @@ void DecodeBands(UnitSession& session) {
             const int n = 30 - 3 * m - i;
             int b = FrameValueByte(session, 14 + m, i);
             if (b == 0) b = 255;
-            DecodeMeter((b - 255) / 2.0, 2 * n - 2, TableAnalyserDisplay);
-            ParamDesc* level = FindParam(TableAnalyserDisplay, 2 * n - 2);
-            ParamDesc* peak = FindParam(TableAnalyserDisplay, 2 * n - 1);
+            DecodeMeter(session, (b - 255) / 2.0, 2 * n - 2, TableAnalyserDisplay);
+            ParamDesc* level = FindParam(session.tables, TableAnalyserDisplay, 2 * n - 2);
+            ParamDesc* peak = FindParam(session.tables, TableAnalyserDisplay, 2 * n - 1);
             if (level == nullptr || peak == nullptr) continue;
             if (peak->value < level->value) {
                 peak->value = level->value;
@@ -106,7 +106,7 @@ double QuarterDb(double v) {
 }
 
 void DecodeSwitch(UnitSession& session, bool on, int id, int table) {
-    ParamDesc* p = FindParam(table, id);
+    ParamDesc* p = FindParam(session.tables, table, id);
     if (p == nullptr) return;
     if (p->flags & (SendPending | JustSent)) return;
     const bool differs = (on && p->value < 0.5) || (!on && p->value > 0.5);
@@ -122,7 +122,7 @@ void DecodeSwitch(UnitSession& session, bool on, int id, int table) {
 }
 
 void DecodeSetting(UnitSession& session, double x, int id, int table) {
-    ParamDesc* p = FindParam(table, id);
+    ParamDesc* p = FindParam(session.tables, table, id);
     if (p == nullptr) return;
     if (p->flags & (SendPending | JustSent)) return;
     if (p->value == x) return;
@@ -145,8 +145,8 @@ void DecodeSetting(UnitSession& session, double x, int id, int table) {
     }
 }
 
-void DecodeMeter(double x, int id, int table) {
-    ParamDesc* p = FindParam(table, id);
+void DecodeMeter(UnitSession& session, double x, int id, int table) {
+    ParamDesc* p = FindParam(session.tables, table, id);
     if (p == nullptr) return;
     // NaN never equals itself; an unchanged NaN meter is not redrawn again.
     const bool same = p->value == x || (std::isnan(p->value) && std::isnan(x));
@@ -160,41 +160,41 @@ void DecodeDualMonoOrStereo(UnitSession& session, int table) {
     session.link.switchWord = FrameWord(session, WordSwitches);
     for (const SwitchBit& s : DualMonoSwitches) DecodeSwitch(session, (session.link.switchWord & s.mask) != 0, s.id, t);
 
-    DecodeMeter(LevelDb(FrameWord(session, 1)), LevelMeterLeftId, t);
-    DecodeMeter(LevelDb(FrameWord(session, 2)), LevelMeterRightId, t);
-    DecodeMeter(LevelDb(FrameWord(session, 9)), PeakHoldLeftId, t);
-    DecodeMeter(LevelDb(FrameWord(session, 10)), PeakHoldRightId, t);
-    DecodeMeter(LevelDb(FrameWord(session, 9)), LevelPeakLeftId, t);
-    DecodeMeter(LevelDb(FrameWord(session, 10)), LevelPeakRightId, t);
+    DecodeMeter(session, LevelDb(FrameWord(session, 1)), LevelMeterLeftId, t);
+    DecodeMeter(session, LevelDb(FrameWord(session, 2)), LevelMeterRightId, t);
+    DecodeMeter(session, LevelDb(FrameWord(session, 9)), PeakHoldLeftId, t);
+    DecodeMeter(session, LevelDb(FrameWord(session, 10)), PeakHoldRightId, t);
+    DecodeMeter(session, LevelDb(FrameWord(session, 9)), LevelPeakLeftId, t);
+    DecodeMeter(session, LevelDb(FrameWord(session, 10)), LevelPeakRightId, t);
 
-    PairRedraw(t, LevelMeterLeftId, LevelPeakLeftId);
-    PairRedraw(t, LevelMeterRightId, LevelPeakRightId);
-    PairRedraw(t, LevelPeakLeftId, LevelMeterLeftId);
-    PairRedraw(t, LevelPeakRightId, LevelMeterRightId);
+    PairRedraw(session, t, LevelMeterLeftId, LevelPeakLeftId);
+    PairRedraw(session, t, LevelMeterRightId, LevelPeakRightId);
+    PairRedraw(session, t, LevelPeakLeftId, LevelMeterLeftId);
+    PairRedraw(session, t, LevelPeakRightId, LevelMeterRightId);
 
-    DecodeMeter(CorrelationOf(FrameSignedWord(session, 11)), CorrelationId, t);
+    DecodeMeter(session, CorrelationOf(FrameSignedWord(session, 11)), CorrelationId, t);
 
-    const double expLeft = GatedBy(t, ExpanderOnId, LevelDb(FrameWord(session, 3)));
-    DecodeMeter(expLeft, ExpanderMeterLeftId, t);
-    DecodeMeter(expLeft, ExpanderDampingLeftId, t);
-    const double expRight = GatedBy(t, ExpanderOnId, LevelDb(FrameWord(session, 4)));
-    DecodeMeter(expRight, ExpanderMeterRightId, t);
-    DecodeMeter(expRight, ExpanderDampingRightId, t);
+    const double expLeft = GatedBy(session, t, ExpanderOnId, LevelDb(FrameWord(session, 3)));
+    DecodeMeter(session, expLeft, ExpanderMeterLeftId, t);
+    DecodeMeter(session, expLeft, ExpanderDampingLeftId, t);
+    const double expRight = GatedBy(session, t, ExpanderOnId, LevelDb(FrameWord(session, 4)));
+    DecodeMeter(session, expRight, ExpanderMeterRightId, t);
+    DecodeMeter(session, expRight, ExpanderDampingRightId, t);
 
-    const double deessLeft = GatedBy(t, DeEsserOnId, ReductionDb(FrameWord(session, 5)));
-    DecodeMeter(deessLeft, DeEsserMeterLeftId, t);
-    DecodeMeter(deessLeft, DeEsserReductionLeftId, t);
-    const double deessRight = GatedBy(t, DeEsserOnId, ReductionDb(FrameWord(session, 6)));
-    DecodeMeter(deessRight, DeEsserMeterRightId, t);
-    DecodeMeter(deessRight, DeEsserReductionRightId, t);
+    const double deessLeft = GatedBy(session, t, DeEsserOnId, ReductionDb(FrameWord(session, 5)));
+    DecodeMeter(session, deessLeft, DeEsserMeterLeftId, t);
+    DecodeMeter(session, deessLeft, DeEsserReductionLeftId, t);
+    const double deessRight = GatedBy(session, t, DeEsserOnId, ReductionDb(FrameWord(session, 6)));
+    DecodeMeter(session, deessRight, DeEsserMeterRightId, t);
+    DecodeMeter(session, deessRight, DeEsserReductionRightId, t);
 
-    const double alcLeft = GatedBy(t, AlcOnId, GainDb(FrameWord(session, 7)));
-    DecodeMeter(alcLeft, AlcMeterLeftId, t);
-    DecodeMeter(alcLeft, AlcAmplificationLeftId, t);
+    const double alcLeft = GatedBy(session, t, AlcOnId, GainDb(FrameWord(session, 7)));
+    DecodeMeter(session, alcLeft, AlcMeterLeftId, t);
+    DecodeMeter(session, alcLeft, AlcAmplificationLeftId, t);
     double alcRight = GainDb(FrameWord(session, 8));
-    if (session.link.deviceFunction == FunctionDualMono) alcRight = GatedBy(TableDualMono, AlcOnId, alcRight);
-    DecodeMeter(alcRight, AlcMeterRightId, TableDualMono);
-    DecodeMeter(alcRight, AlcAmplificationRightId, TableDualMono);
+    if (session.link.deviceFunction == FunctionDualMono) alcRight = GatedBy(session, TableDualMono, AlcOnId, alcRight);
+    DecodeMeter(session, alcRight, AlcMeterRightId, TableDualMono);
+    DecodeMeter(session, alcRight, AlcAmplificationRightId, TableDualMono);
 
     for (const SettingField& f : DualMonoSettings)
         DecodeSetting(session, FieldValue(session, f), f.id, f.dualMonoOnly ? TableDualMono : t);
@@ -208,19 +208,19 @@ void DecodeAnalyser(UnitSession& session) {
     for (const SwitchBit& s : AnalyserSwitches)
         DecodeSwitch(session, (session.link.switchWord & s.mask) != 0, s.id, TableAnalyser);
 
-    DecodeMeter(LevelDb(FrameWord(session, 1)), MeterPeakLeftId, TableAnalyserDisplay);
-    DecodeMeter(LevelDb(FrameWord(session, 2)), MeterPeakRightId, TableAnalyserDisplay);
-    DecodeMeter(LevelDb(FrameWord(session, 3)), MeterOverLeftId, TableAnalyserDisplay);
-    DecodeMeter(LevelDb(FrameWord(session, 4)), MeterOverRightId, TableAnalyserDisplay);
-    DecodeMeter(QuarterDb(FrameWord(session, 24)), MeterRmsLeftId, TableAnalyserDisplay);
-    DecodeMeter(QuarterDb(FrameWord(session, 25)), MeterRmsRightId, TableAnalyserDisplay);
+    DecodeMeter(session, LevelDb(FrameWord(session, 1)), MeterPeakLeftId, TableAnalyserDisplay);
+    DecodeMeter(session, LevelDb(FrameWord(session, 2)), MeterPeakRightId, TableAnalyserDisplay);
+    DecodeMeter(session, LevelDb(FrameWord(session, 3)), MeterOverLeftId, TableAnalyserDisplay);
+    DecodeMeter(session, LevelDb(FrameWord(session, 4)), MeterOverRightId, TableAnalyserDisplay);
+    DecodeMeter(session, QuarterDb(FrameWord(session, 24)), MeterRmsLeftId, TableAnalyserDisplay);
+    DecodeMeter(session, QuarterDb(FrameWord(session, 25)), MeterRmsRightId, TableAnalyserDisplay);
 
-    PairRedraw(TableAnalyserDisplay, MeterPeakLeftId, MeterOverLeftId);
-    PairRedraw(TableAnalyserDisplay, MeterPeakRightId, MeterOverRightId);
-    PairRedraw(TableAnalyserDisplay, MeterOverLeftId, MeterPeakLeftId);
-    PairRedraw(TableAnalyserDisplay, MeterOverRightId, MeterPeakRightId);
+    PairRedraw(session, TableAnalyserDisplay, MeterPeakLeftId, MeterOverLeftId);
+    PairRedraw(session, TableAnalyserDisplay, MeterPeakRightId, MeterOverRightId);
+    PairRedraw(session, TableAnalyserDisplay, MeterOverLeftId, MeterPeakLeftId);
+    PairRedraw(session, TableAnalyserDisplay, MeterOverRightId, MeterPeakRightId);
 
-    const ParamDesc* freeze = FindParam(TableAnalyser, AnalyserFreezeId);
+    const ParamDesc* freeze = FindParam(session.tables, TableAnalyser, AnalyserFreezeId);
     if (freeze == nullptr || freeze->value < 0.5) DecodeBands(session);
 
     for (const SettingField& f : AnalyserSettings) DecodeSetting(session, FieldValue(session, f), f.id, TableAnalyser);

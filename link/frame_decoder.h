@@ -21,4 +21,4 @@ void DecodeSwitch(UnitSession& session, bool on, int id, int table);
 // A setting the user drags is never taken over from the unit; when the unit
 // reports another value it is marked for sending again.
 void DecodeSetting(UnitSession& session, double x, int id, int table);
-void DecodeMeter(double x, int id, int table);
+void DecodeMeter(UnitSession& session, double x, int id, int table);

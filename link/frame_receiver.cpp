@@ -18,9 +18,9 @@ namespace {
 // marked for sending again: the watchdog has cleared the transmit count, so
 // nothing else would send them again, and the unit's old value would be
 // taken over.
-void MarkUnconfirmedForSending() {
+void MarkUnconfirmedForSending(UnitSession& session) {
     for (int t = TableDualMono; t <= TableAnalyser; ++t) {
-        ParamDesc* table = TableByNumber(t);
+        ParamDesc* table = TableByNumber(session.tables, t);
         for (int i = 0; i < TableRecordCount(t); ++i) {
             if (!(table[i].flags & JustSent)) continue;
             table[i].flags &= ~JustSent;
@@ -112,7 +112,7 @@ void HandleDeviceFrame(UnitSession& session) {
     session.receiver.lastFunction = session.link.deviceFunction;
     session.link.online = 1;
     if (fresh) {
-        MarkUnconfirmedForSending();
+        MarkUnconfirmedForSending(session);
         session.link.switchWord =
             FrameWord(session, session.link.deviceFunction == FunctionAnalyser ? AnaWordSwitches : WordSwitches);
     }
@@ -154,17 +154,17 @@ void HandleDeviceFrame(UnitSession& session) {
 void RequestFunctionRedraw(UnitSession& session) {
     switch (session.link.deviceFunction) {
         case FunctionDualMono:
-            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::MainWindow, DualMonoTable,
+            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::MainWindow, session.tables.dualMono,
                                              DualMonoCount, 0);
             break;
         case FunctionStereo:
-            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::MainWindow, StereoTable, StereoCount,
+            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::MainWindow, session.tables.stereo, StereoCount,
                                              0);
             break;
         case FunctionAnalyser:
-            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::AnalyserSettingsWindow, AnalyserTable,
+            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::AnalyserSettingsWindow, session.tables.analyser,
                                              AnalyserCount, 2);
-            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::MainWindow, AnalyserDisplayTable,
+            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::MainWindow, session.tables.display,
                                              AnalyserDisplayCount, 3);
             break;
         default:

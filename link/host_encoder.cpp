@@ -61,22 +61,27 @@ constexpr ParamCommand AnalyserCommands[] = {
     {65, 0, E::Switch, 0x200000},
 };
 
-// Per-id lookup tables, built from the lists above on first use.
+// Per-id lookup tables, built once from the lists above on first use (a
+// thread-safe initialisation: sessions may run on several threads).
 struct CommandIndex {
     ParamCommand byId[3][IdSlots];
-    bool built;
 };
-CommandIndex Commands = {};
 
-void BuildCommandIndex() {
-    for (auto& perFunction : Commands.byId)
+CommandIndex BuildCommandIndex() {
+    CommandIndex index;
+    for (auto& perFunction : index.byId)
         for (int id = 0; id < IdSlots; ++id) perFunction[id] = {id, -1, E::Byte, 0};
     for (const TwoFunctionCommand& c : MainCommands) {
-        Commands.byId[0][c.id] = {c.id, c.dualMono, c.encoding, c.mask};
-        Commands.byId[1][c.id] = {c.id, c.stereo, c.encoding, c.mask};
+        index.byId[0][c.id] = {c.id, c.dualMono, c.encoding, c.mask};
+        index.byId[1][c.id] = {c.id, c.stereo, c.encoding, c.mask};
     }
-    for (const ParamCommand& c : AnalyserCommands) Commands.byId[2][c.id] = c;
-    Commands.built = true;
+    for (const ParamCommand& c : AnalyserCommands) index.byId[2][c.id] = c;
+    return index;
+}
+
+const CommandIndex& Commands() {
+    static const CommandIndex index = BuildCommandIndex();
+    return index;
 }
 
 // Integer part toward zero, kept inside the 32-bit range so that a value
@@ -140,7 +145,7 @@ bool ServeRequests(UnitSession& session, const DeviceRequestCommands& cmds) {
         session.link.transmitCount = 0;
         session.link.takeOverFrames = RecallSettleFrames;
         // Values sent before the recall are superseded by it.
-        ParamDesc* table = TableByNumber(session.link.deviceFunction);
+        ParamDesc* table = TableByNumber(session.tables, session.link.deviceFunction);
         for (int i = 0; i < TableRecordCount(session.link.deviceFunction); ++i) table[i].flags &= ~JustSent;
     }
     if (session.requests.bootRequest != 0 && !session.reply.commandQueued) {
@@ -201,8 +206,7 @@ DeviceRequestCommands RequestCommandsFor(int function) {
 const ParamCommand* FindParamCommand(int function, int id) {
     if (function < FunctionDualMono || function > FunctionAnalyser) return nullptr;
     if (id < 0 || id >= IdSlots) return nullptr;
-    if (!Commands.built) BuildCommandIndex();
-    const ParamCommand& c = Commands.byId[function - 1][id];
+    const ParamCommand& c = Commands().byId[function - 1][id];
     return c.command < 0 ? nullptr : &c;
 }
 
@@ -249,7 +253,7 @@ void EncodeSwitch(UnitSession& session, const ParamDesc& record, uint32_t mask) 
     const size_t n = function == FunctionAnalyser ? sizeof AnalyserSwitches / sizeof AnalyserSwitches[0]
                                                   : sizeof DualMonoSwitches / sizeof DualMonoSwitches[0];
     for (size_t k = 0; k < n; ++k) {
-        const ParamDesc* p = FindParam(function, bits[k].id);
+        const ParamDesc* p = FindParam(session.tables, function, bits[k].id);
         if (p == nullptr || !(p->flags & (SendPending | JustSent))) continue;
         const bool reportedOn = (session.link.switchWord & bits[k].mask) != 0;
         if (reportedOn != IsOn(p->value)) SetSwitchBits(session, p->value, bits[k].mask);
@@ -274,7 +278,7 @@ void BuildAndSendReply(UnitSession& session) {
     const int function = session.link.deviceFunction;
     if (function >= FunctionDualMono && function <= FunctionAnalyser &&
         !ServeRequests(session, RequestCommandsFor(function)) && session.link.takeOverFrames == 0)
-        SendFirstPending(session, TableByNumber(function), TableRecordCount(function), function);
+        SendFirstPending(session, TableByNumber(session.tables, function), TableRecordCount(function), function);
 
     if (session.reply.commandQueued) {
         session.reply.frame.bytes[7] = HostChecksum(session.reply.frame.bytes);
@@ -288,6 +292,6 @@ void BuildAndSendReply(UnitSession& session) {
 }
 
 void RequestParamChange(UnitSession& session, double value, int id, int table) {
-    ParamDesc* p = FindParam(table, id);
+    ParamDesc* p = FindParam(session.tables, table, id);
     if (p != nullptr) ApplyUserChange(session, *p, value, RaiseHoldByOne, SetupEffect::KeepState);
 }

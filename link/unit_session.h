@@ -1,11 +1,12 @@
-// Everything that belongs to one unit on its link: the link state, the
-// receiver, the answer being written, the requests waiting to go out and
-// the undo history and A/B compare, and the seams to the program around it. A plain struct: each program keeps its
-// sessions in static storage and hands them to every call, and nothing in it
-// is allocated, per frame or per edit. A session in static storage starts
-// as the link does at start-up, with inert seams; the history alone takes
-// about 4 MB, so a session never lives on a stack. One thread at a time
-// touches a session (the one that owns it).
+// Everything that belongs to one unit on its link: its parameter tables
+// (every record's value, flags and hold count), the link state, the
+// receiver, the answer being written, the requests waiting to go out, the
+// undo history and A/B compare, and the seams to the program around it. A
+// plain struct: each program keeps its sessions in static storage, starts
+// them with StartSession and hands them to every call; nothing in it is
+// allocated, per frame or per edit. The history takes about 4 MB, so a
+// session never lives on a stack. One thread at a time touches a session
+// (the one that owns it); two sessions share nothing.
 #pragma once
 
 #include "link/edit_history.h"
@@ -15,6 +16,7 @@
 #include "link/link_state.h"
 
 struct UnitSession {
+    ParamTables tables;
     LinkState link;
     FrameReceiverState receiver;
     ReplyState reply;

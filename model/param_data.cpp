@@ -1,5 +1,8 @@
 // The four parameter tables and their label lists, as the unit's firmware
-// numbers them. Positions are client pixels of the panel that shows them.
+// numbers them, as the program starts with them. Positions are client pixels
+// of the panel that shows them.
+#include "model/param_data.h"
+
 #include "model/param_tables.h"
 
 using K = ControlKind;
@@ -31,7 +34,7 @@ const SelectionList MeterLegendModes = {3, {"RMS", "Peak", "RMS"}};
 const SelectionList MeterLegendChannels = {2, {"Left", "Right"}};
 const SelectionList MeterLegendOver = {1, {"OVR"}};
 
-ParamDesc DualMonoTable[DualMonoCount] = {
+const ParamDesc DualMonoData[DualMonoCount] = {
     {0, "Input Select Left", K::Choice, 1, 0.0, 0.0, 2.0, 1.0, 0, "", 20, 45, 50, 10, 0, &InputSelectLabels, 240, 0},  // 0
     {1, "Phase Invert Left", K::Toggle, 5, 0.0, 0.0, 1.0, 1.0, 0, "", 20, 60, 50, 10, 0, nullptr, 240, 0},  // 1
     {2, "Input Select Right", K::Choice, 1, 0.0, 0.0, 2.0, 1.0, 0, "", 20, 110, 50, 10, 0, &InputSelectLabels, 240, 0},  // 2
@@ -105,7 +108,7 @@ ParamDesc DualMonoTable[DualMonoCount] = {
     {65, "Word Clock Out Enable", K::Toggle, 5, 1.0, 0.0, 1.0, 1.0, 0, "", 760, 125, 20, 10, 0, nullptr, 247, 0},  // 70
 };
 
-ParamDesc StereoTable[StereoCount] = {
+const ParamDesc StereoData[StereoCount] = {
     {0, "Input Select Left", K::Choice, 1, 0.0, 0.0, 2.0, 1.0, 0, "", 20, 45, 50, 10, 0, &InputSelectLabels, 240, 0},  // 0
     {1, "Phase Invert Left", K::Toggle, 5, 0.0, 0.0, 1.0, 1.0, 0, "", 20, 60, 50, 10, 0, nullptr, 240, 0},  // 1
     {2, "Input Select Right", K::Choice, 1, 0.0, 0.0, 2.0, 1.0, 0, "", 20, 95, 50, 10, 0, &InputSelectLabels, 240, 0},  // 2
@@ -165,7 +168,7 @@ ParamDesc StereoTable[StereoCount] = {
     {65, "Word Clock Out Enable", K::Toggle, 5, 1.0, 0.0, 1.0, 1.0, 0, "", 760, 125, 20, 10, 0, nullptr, 247, 0},  // 56
 };
 
-ParamDesc AnalyserTable[AnalyserCount] = {
+const ParamDesc AnalyserData[AnalyserCount] = {
     {0, "Input Select Left", K::Choice, 1, 0.0, 0.0, 2.0, 1.0, 0, "", 20, 45, 50, 10, 0, &InputSelectLabels, 240, 0},  // 0
     {1, "Phase Invert Left", K::Toggle, 5, 0.0, 0.0, 1.0, 1.0, 0, "", 20, 60, 50, 10, 0, nullptr, 240, 0},  // 1
     {2, "Input Select Right", K::Choice, 1, 0.0, 0.0, 2.0, 1.0, 0, "", 20, 90, 50, 10, 0, &InputSelectLabels, 240, 0},  // 2
@@ -196,7 +199,7 @@ ParamDesc AnalyserTable[AnalyserCount] = {
     {65, "Word Clock Out Enable", K::Toggle, 5, 1.0, 0.0, 1.0, 1.0, 0, "", 480, 120, 20, 10, 0, nullptr, 247, 0},  // 27
 };
 
-ParamDesc AnalyserDisplayTable[AnalyserDisplayCount] = {
+const ParamDesc AnalyserDisplayData[AnalyserDisplayStaticCount] = {
     {60, "Analyser Scale left", K::Scale, 9, 0.0, -40.0, 0.0, 0.0, 0, "dB", 2, 35, 20, 123, 0, nullptr, 0, 0},  // 0
     {61, "Level Meter Scale", K::Scale, 9, 0.0, -40.0, 0.0, 0.0, 0, "dB", 3, 35, 20, 123, 0, nullptr, 0, 0},  // 1
     {62, "Analyser Legend 1", K::Legend, 9, 0.0, 0.0, 4.0, 0.0, 0, "dB", 30, 140, 112, 10, 0, &BandLegend10A, 0, 0},  // 2
@@ -204,5 +207,4 @@ ParamDesc AnalyserDisplayTable[AnalyserDisplayCount] = {
     {68, "Meter Legend 1", K::Legend, 9, 0.0, 0.0, 2.0, 0.0, 0, "dB", 30, 140, 112, 10, 0, &MeterLegendModes, 0, 0},  // 4
     {69, "Meter Legend 2", K::Legend, 9, 0.0, 0.0, 1.0, 0.0, 0, "dB", 30, 140, 112, 10, 0, &MeterLegendChannels, 0, 0},  // 5
     {70, "Meter Legend 3", K::Legend, 9, 0.0, 0.0, 0.0, 0.0, 0, "dB", 30, 140, 20, 10, 0, &MeterLegendOver, 0, 0},  // 6
-    // Records 7 to 72 are laid out at run time.
 };

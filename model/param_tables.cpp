@@ -6,28 +6,82 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/param_data.h"
 #include "model/param_ids.h"
 
 namespace {
 
-ParamDesc* IdIndex[4][IdSlots];
+constexpr int TableCount = 4;
+constexpr int8_t NoRecord = -1;
 
-void IndexTable(ParamDesc** index, ParamDesc* table, int count) {
-    for (int i = 0; i < IdSlots; ++i) index[i] = nullptr;
-    for (int i = 0; i < count; ++i) {
-        const int id = table[i].id;
-        if (id >= 0 && id < IdSlots) index[id] = &table[i];  // a later record wins
+// Position of the record with each id in each table; the same for every
+// copy of the tables.
+struct IdIndex {
+    int8_t position[TableCount][IdSlots];
+};
+
+ParamTables MakeStartTables() {
+    ParamTables t = {};
+    std::memcpy(t.dualMono, DualMonoData, sizeof t.dualMono);
+    std::memcpy(t.stereo, StereoData, sizeof t.stereo);
+    std::memcpy(t.analyser, AnalyserData, sizeof t.analyser);
+    std::memcpy(t.display, AnalyserDisplayData, sizeof AnalyserDisplayData);
+    // Records 7 + 2b and 8 + 2b are band b's bar and peak (ids 2b, 2b + 1);
+    // records 67 to 72 are the level meter bars beside the bands (ids 64 to
+    // 69). The bars and peaks start at -130 dB; the layout does the rest.
+    constexpr int firstMeterRecord = AnalyserDisplayStaticCount + LastPeakHoldId + 1;
+    for (int r = AnalyserDisplayStaticCount; r < AnalyserDisplayCount; ++r) {
+        ParamDesc& rec = t.display[r];
+        rec.id = r < firstMeterRecord ? FirstBandBarId + (r - AnalyserDisplayStaticCount)
+                                      : MeterRmsLeftId + (r - firstMeterRecord);
+        if (r % 2 == 1) rec.value = -130.0;
     }
+    return t;
+}
+
+IdIndex MakeIdIndex() {
+    IdIndex index;
+    const ParamTables& tables = StartTables();
+    for (int t = TableDualMono; t <= TableAnalyserDisplay; ++t) {
+        int8_t* positions = index.position[t - 1];
+        for (int i = 0; i < IdSlots; ++i) positions[i] = NoRecord;
+        const ParamDesc* table = TableByNumber(tables, t);
+        for (int i = 0; i < TableRecordCount(t); ++i) {
+            const int id = table[i].id;
+            if (id >= 0 && id < IdSlots) positions[id] = static_cast<int8_t>(i);  // a later record wins
+        }
+    }
+    return index;
+}
+
+const IdIndex& Index() {
+    static const IdIndex index = MakeIdIndex();
+    return index;
+}
+
+int PositionOf(int table, int id) {
+    if (table < TableDualMono || table > TableAnalyserDisplay) return NoRecord;
+    if (id < 0 || id >= IdSlots) return NoRecord;
+    return Index().position[table - 1][id];
 }
 
 }  // namespace
 
-ParamDesc* TableByNumber(int table) {
+const ParamTables& StartTables() {
+    static const ParamTables tables = MakeStartTables();
+    return tables;
+}
+
+ParamDesc* TableByNumber(ParamTables& tables, int table) {
+    return const_cast<ParamDesc*>(TableByNumber(static_cast<const ParamTables&>(tables), table));
+}
+
+const ParamDesc* TableByNumber(const ParamTables& tables, int table) {
     switch (table) {
-        case TableDualMono: return DualMonoTable;
-        case TableStereo: return StereoTable;
-        case TableAnalyser: return AnalyserTable;
-        case TableAnalyserDisplay: return AnalyserDisplayTable;
+        case TableDualMono: return tables.dualMono;
+        case TableStereo: return tables.stereo;
+        case TableAnalyser: return tables.analyser;
+        case TableAnalyserDisplay: return tables.display;
         default: return nullptr;
     }
 }
@@ -42,25 +96,14 @@ int TableRecordCount(int table) {
     }
 }
 
-void BuildIdIndices() {
-    // Records 7 + 2b and 8 + 2b are band b's bar and peak (ids 2b, 2b + 1);
-    // records 67 to 72 are the level meter bars beside the bands (ids 64 to
-    // 69). The bars and peaks start at -130 dB; the layout does the rest.
-    constexpr int firstMeterRecord = AnalyserDisplayStaticCount + LastPeakHoldId + 1;
-    for (int r = AnalyserDisplayStaticCount; r < AnalyserDisplayCount; ++r) {
-        ParamDesc& rec = AnalyserDisplayTable[r];
-        rec.id = r < firstMeterRecord ? FirstBandBarId + (r - AnalyserDisplayStaticCount)
-                                      : MeterRmsLeftId + (r - firstMeterRecord);
-        if (r % 2 == 1) rec.value = -130.0;
-    }
-    for (int t = TableDualMono; t <= TableAnalyserDisplay; ++t)
-        IndexTable(IdIndex[t - 1], TableByNumber(t), TableRecordCount(t));
+ParamDesc* FindParam(ParamTables& tables, int table, int id) {
+    const int position = PositionOf(table, id);
+    return position == NoRecord ? nullptr : &TableByNumber(tables, table)[position];
 }
 
-ParamDesc* FindParam(int table, int id) {
-    if (table < TableDualMono || table > TableAnalyserDisplay) return nullptr;
-    if (id < 0 || id >= IdSlots) return nullptr;
-    return IdIndex[table - 1][id];
+const ParamDesc* FindParam(const ParamTables& tables, int table, int id) {
+    const int position = PositionOf(table, id);
+    return position == NoRecord ? nullptr : &TableByNumber(tables, table)[position];
 }
 
 int FormatParamValue(const ParamDesc& record, char* text, size_t size) {

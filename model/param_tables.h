@@ -84,10 +84,18 @@ enum TableNumber : int {
     TableAnalyserDisplay = 4,
 };
 
-extern ParamDesc DualMonoTable[DualMonoCount];
-extern ParamDesc StereoTable[StereoCount];
-extern ParamDesc AnalyserTable[AnalyserCount];
-extern ParamDesc AnalyserDisplayTable[AnalyserDisplayCount];
+// The four tables of one unit.
+struct ParamTables {
+    ParamDesc dualMono[DualMonoCount];
+    ParamDesc stereo[StereoCount];
+    ParamDesc analyser[AnalyserCount];
+    ParamDesc display[AnalyserDisplayCount];  // the analyser display
+};
+
+// The tables as the program starts with them: the firmware's records, and
+// analyser display records 7 to 72 with their ids and start values (their
+// kind and place come from the layout). Built once, on first use.
+const ParamTables& StartTables();
 
 extern const SelectionList InputSelectLabels, SampleRateLabels, ChannelStatusLabels,
     WordlengthLabels, DitherLabels, MeterSourceLabels, LookAheadExpLabels,
@@ -100,20 +108,18 @@ extern const SelectionList InputSelectLabels, SampleRateLabels, ChannelStatusLab
 // Bands per analyser type, indexed like AnalyserTypeLabels.
 inline constexpr int AnalyserBandCounts[8] = {10, 10, 15, 15, 20, 20, 30, 30};
 
-// Table by number (1 to 4) and its record count; null and 0 for any other
-// number.
-ParamDesc* TableByNumber(int table);
+// Table by number (1 to 4) in `tables` and its record count; null and 0 for
+// any other number.
+ParamDesc* TableByNumber(ParamTables& tables, int table);
+const ParamDesc* TableByNumber(const ParamTables& tables, int table);
 int TableRecordCount(int table);
 
-// Run-time part of the start-up: the ids and start values of analyser
-// display records 7 to 72, then the id index of every table. Safe to call
-// again; it rebuilds the same index.
-void BuildIdIndices();
-
-// The record with that id in table 1 to 4, through the id index; null for an
-// unknown table, an id outside 0 to 70 or an id the table lacks. A repeated
-// id finds the later record.
-ParamDesc* FindParam(int table, int id);
+// The record with that id in table 1 to 4 of `tables`, through the id index
+// (the same for every copy of the tables); null for an unknown table, an id
+// outside 0 to 70 or an id the table lacks. A repeated id finds the later
+// record.
+ParamDesc* FindParam(ParamTables& tables, int table, int id);
+const ParamDesc* FindParam(const ParamTables& tables, int table, int id);
 
 // The text of a numeric value as the panel and dialogs show it, without the
 // unit: printed with ten decimals, then cut (not rounded) to `decimals`

@@ -86,8 +86,8 @@ Readings Read(const AnalyserSettings& s) {
     return r;
 }
 
-double SettingValue(int id) {
-    const ParamDesc* record = FindParam(TableAnalyser, id);
+double SettingValue(const ParamTables& tables, int id) {
+    const ParamDesc* record = FindParam(tables, TableAnalyser, id);
     return record != nullptr ? record->value : 0.0;
 }
 
@@ -177,17 +177,17 @@ void FitScaleField(ParamDesc& scale, bool leftOfBands) {
 
 }  // namespace
 
-AnalyserSettings CurrentAnalyserSettings() {
+AnalyserSettings CurrentAnalyserSettings(const ParamTables& tables) {
     AnalyserSettings s;
-    s.type = SettingValue(AnalyserTypeId);
-    s.range = SettingValue(AnalyserRangeId);
-    s.topLevel = SettingValue(AnalyserTopLevelId);
-    s.mode = SettingValue(AnalyserModeId);
-    s.resolution = SettingValue(AnalyserResolutionId);
-    s.size = SettingValue(AnalyserSizeId);
-    s.instantHold = SettingValue(AnalyserInstantHoldId);
-    s.meters = SettingValue(LevelMeterDisplayId);
-    s.sampleRate = SettingValue(AnalyserSampleRateId);
+    s.type = SettingValue(tables, AnalyserTypeId);
+    s.range = SettingValue(tables, AnalyserRangeId);
+    s.topLevel = SettingValue(tables, AnalyserTopLevelId);
+    s.mode = SettingValue(tables, AnalyserModeId);
+    s.resolution = SettingValue(tables, AnalyserResolutionId);
+    s.size = SettingValue(tables, AnalyserSizeId);
+    s.instantHold = SettingValue(tables, AnalyserInstantHoldId);
+    s.meters = SettingValue(tables, LevelMeterDisplayId);
+    s.sampleRate = SettingValue(tables, AnalyserSampleRateId);
     return s;
 }
 
@@ -318,9 +318,9 @@ void ApplyAnalyserLayout(const AnalyserLayout& l, ParamDesc* table, int count) {
     }
 }
 
-AnalyserLayout LayOutAnalyserPanel() {
-    const AnalyserLayout layout = ComputeAnalyserLayout(CurrentAnalyserSettings());
-    ApplyAnalyserLayout(layout, AnalyserDisplayTable, AnalyserDisplayCount);
+AnalyserLayout LayOutAnalyserPanel(ParamTables& tables) {
+    const AnalyserLayout layout = ComputeAnalyserLayout(CurrentAnalyserSettings(tables));
+    ApplyAnalyserLayout(layout, tables.display, AnalyserDisplayCount);
     return layout;
 }
 

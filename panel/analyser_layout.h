@@ -14,7 +14,7 @@
 // control drawing then draws the records like any other panel's.
 //
 // The Windows paint of the analyser panel is, in order:
-//   const AnalyserLayout layout = LayOutAnalyserPanel();
+//   const AnalyserLayout layout = LayOutAnalyserPanel(tables);
 //   FitWindowToPanel(window, layout.clientWidth, layout.clientHeight, false);
 //   BeginPaint; when there is a device context,
 //     PaintAnalyserBackground(canvas over that context, layout, client size);
@@ -82,9 +82,9 @@ struct AnalyserSettings {
     double sampleRate;   // "Sample Rate" (id 55)
 };
 
-// The settings from the analyser table, found by id; a record that cannot be
-// found reads as 0.
-AnalyserSettings CurrentAnalyserSettings();
+// The settings from the analyser table of `tables`, found by id; a record
+// that cannot be found reads as 0.
+AnalyserSettings CurrentAnalyserSettings(const ParamTables& tables);
 
 // A rectangle for DrawSunkenFrame (named so as not to meet the Windows
 // function FrameRect where both are seen).
@@ -122,9 +122,9 @@ AnalyserLayout ComputeAnalyserLayout(const AnalyserSettings& settings);
 void ApplyAnalyserLayout(const AnalyserLayout& layout, ParamDesc* table, int count);
 
 // The first part of a paint of the analyser panel: the layout for the
-// current settings, applied to AnalyserDisplayTable. Runs on every paint,
-// also when there is nothing to paint on.
-AnalyserLayout LayOutAnalyserPanel();
+// settings in `tables`, applied to its analyser display table. Runs on
+// every paint, also when there is nothing to paint on.
+AnalyserLayout LayOutAnalyserPanel(ParamTables& tables);
 
 // The second part: the background under the records, the whole client area
 // in the panel grey with a sunken frame around the bands and one around the

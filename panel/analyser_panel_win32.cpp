@@ -11,9 +11,9 @@
 #include "panel/window_fit_win32.h"
 #include "win32/win32_handles.h"
 
-void PaintAnalyserPanel(HWND window) {
+void PaintAnalyserPanel(ParamTables& tables, HWND window) {
     // Laid out on every paint, also when there is nothing to paint on.
-    const AnalyserLayout layout = LayOutAnalyserPanel();
+    const AnalyserLayout layout = LayOutAnalyserPanel(tables);
     // Resizes only when the client area differs; a resize invalidates the
     // whole window, which this paint then covers.
     FitWindowToPanel(window, layout.clientWidth, layout.clientHeight, false);

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+struct ParamTables;
+
 // The analyser panel's paint: its layout, the window fitted to it, and its
 // background.
-void PaintAnalyserPanel(HWND window);
+void PaintAnalyserPanel(ParamTables& tables, HWND window);

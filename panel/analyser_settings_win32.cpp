@@ -55,8 +55,8 @@ LRESULT CALLBACK AnalyserSettingsProc(HWND window, UINT msg, WPARAM wParam, LPAR
     if (msg == WM_DPICHANGED) return OnDpiChanged(window, lParam);
     const AnalyserSettingsWindowState* state = StateOf(window);
     if (state != nullptr) {
-        const LRESULT handled = PanelDispatch(*state->shell, window, AnalyserTable, AnalyserCount,
-                                              PanelAnalyserSettings, msg, wParam, lParam);
+        const LRESULT handled = PanelDispatch(*state->shell, window, state->shell->session->tables.analyser,
+                                              AnalyserCount, PanelAnalyserSettings, msg, wParam, lParam);
         if (handled != -1) return handled;
     }
     return DefWindowProcA(window, msg, wParam, lParam);

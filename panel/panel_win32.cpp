@@ -2,6 +2,7 @@
 // fitting. One small handler per message.
 #include "panel/panel_win32.h"
 
+#include "link/unit_session.h"
 #include "panel/analyser_panel_win32.h"
 #include "panel/bitmap_cache_win32.h"
 #include "panel/control_drawing.h"
@@ -25,7 +26,7 @@ int32_t MouseY(HWND window, LPARAM lParam) {
 }
 bool ShiftHeld(WPARAM wParam) { return (wParam & MK_SHIFT) != 0; }
 
-void PaintBackground(HWND window, int panelType) {
+void PaintBackground(const PanelShell& shell, HWND window, int panelType) {
     switch (panelType) {
         case PanelDualMono:
         case PanelStereo:
@@ -34,7 +35,7 @@ void PaintBackground(HWND window, int panelType) {
             PaintBitmapPanel(window, b.resource, b.width, b.height, panelType != PanelAnalyserSettings);
             break;
         }
-        case PanelAnalyser: PaintAnalyserPanel(window); break;
+        case PanelAnalyser: PaintAnalyserPanel(shell.session->tables, window); break;
         default: {
             PaintScope paint(window);  // validates, so that the paint is not asked for again
             break;
@@ -56,7 +57,7 @@ void DrawControls(const PanelShell& shell, HWND window, ParamDesc* table, int co
 }
 
 LRESULT OnPaint(const PanelShell& shell, HWND window, ParamDesc* table, int count, int panelType) {
-    PaintBackground(window, panelType);
+    PaintBackground(shell, window, panelType);
     ReleasePanelBitmaps();
     DrawControls(shell, window, table, count, true);
     return 0;

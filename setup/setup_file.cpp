@@ -104,7 +104,8 @@ const char* SetupExtension(int function) {
     }
 }
 
-size_t FormatSetupFile(int function, const char* comment, const ScreenRect& window, char* out, size_t capacity) {
+size_t FormatSetupFile(const ParamTables& tables, int function, const char* comment, const ScreenRect& window,
+                       char* out, size_t capacity) {
     const char* type = SetupTypeName(function);
     if (type == nullptr || capacity == 0) return 0;
     size_t used = 0;
@@ -118,7 +119,7 @@ size_t FormatSetupFile(int function, const char* comment, const ScreenRect& wind
     };
     append(std::snprintf(out + used, capacity - used, "%s\n", type));
     if (fits) append(std::snprintf(out + used, capacity - used, "Comment=%s\n", comment));
-    const ParamDesc* table = TableByNumber(function);
+    const ParamDesc* table = TableByNumber(tables, function);
     const int count = TableRecordCount(function);
     for (int i = 0; i < count && fits; ++i) {
         if (!IsSavedKind(table[i].kind)) continue;

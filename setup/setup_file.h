@@ -10,6 +10,7 @@
 #include "model/screen_geometry.h"
 
 struct ParamDesc;
+struct ParamTables;
 struct UnitSession;
 
 // A line is read at most 512 characters at a time; the rest of a longer
@@ -29,7 +30,8 @@ const char* SetupExtension(int function);
 // rectangle `window`: type name, "Comment=", one "%s=%f" line per saved
 // entry, "WinPos=left,right,top,bottom". Returns the number of bytes written
 // to `out`, or 0 for function 0 or when `capacity` is too small.
-size_t FormatSetupFile(int function, const char* comment, const ScreenRect& window, char* out, size_t capacity);
+size_t FormatSetupFile(const ParamTables& tables, int function, const char* comment, const ScreenRect& window,
+                       char* out, size_t capacity);
 
 // Titles that begin with "new" in any case are always saved through the
 // dialog.

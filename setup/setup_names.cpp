@@ -82,9 +82,9 @@ bool SetupFolderOf(const char* path, char* out, size_t size) {
     return true;
 }
 
-int SetupFunctionOfTable(const ParamDesc* table) {
+int SetupFunctionOfTable(const ParamTables& tables, const ParamDesc* table) {
     for (int f = FunctionDualMono; f <= FunctionAnalyser; ++f)
-        if (table != nullptr && table == TableByNumber(f)) return f;
+        if (table != nullptr && table == TableByNumber(tables, f)) return f;
     return FunctionNone;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 struct ParamDesc;
+struct ParamTables;
 
 // Filters of the save and open dialogs for a function (1 to 3): pairs of
 // description and pattern, each ended by a NUL, the list by a second NUL.
@@ -34,7 +35,7 @@ bool CopySetupText(char* out, size_t size, const char* text);
 bool SetupFolderOf(const char* path, char* out, size_t size);
 
 // The function (1 to 3) whose table `table` is; 0 for any other table.
-int SetupFunctionOfTable(const ParamDesc* table);
+int SetupFunctionOfTable(const ParamTables& tables, const ParamDesc* table);
 
 // "File %s not found." and the message for a file that cannot be written.
 // Both return the length written, cut to `size` - 1.

@@ -38,7 +38,7 @@ protected:
         Unit.link.unsavedChanges = 0;
         Unit.link.transmitCount = 0;
     }
-    static ParamDesc& Freeze() { return *FindParam(TableAnalyser, 46); }
+    static ParamDesc& Freeze() { return *FindParam(Unit.tables, TableAnalyser, 46); }
 };
 
 TEST_F(AnalyserSettingsClose, KeepsThePositionForTheNextWindowAndTheSettingsFile) {

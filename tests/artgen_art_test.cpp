@@ -151,7 +151,8 @@ TEST(Switches, AsWideAsTheWidestRectangleAndTwoStates) {
         int widest = 0;
         for (int t = TableDualMono; t <= TableAnalyser; ++t)
             for (int i = 0; i < TableRecordCount(t); ++i)
-                if (TableByNumber(t)[i].bitmap == slot) widest = std::max(widest, TableByNumber(t)[i].width);
+                if (TableByNumber(Unit.tables, t)[i].bitmap == slot)
+                    widest = std::max(widest, TableByNumber(Unit.tables, t)[i].width);
         const RgbImage& image = ImageOf(PanelBitmapSlots[slot].resource);
         EXPECT_EQ(image.width, widest) << "slot " << slot;
         EXPECT_EQ(image.height, 20);
@@ -254,10 +255,10 @@ const char* PanelName(int type) { return type == 0 ? "Dual Mono" : type == 1 ? "
 TEST(Backgrounds, SizesAndControlAreasFreeOfArtwork) {
     FreshStart();
     for (int type = 0; type < BitmapPanelCount; ++type) {
-        const PanelArt art = DrawPanelArt(type);
+        const PanelArt art = DrawPanelArt(Unit.tables, type);
         EXPECT_EQ(art.image.width, PanelBackgrounds[type].width);
         EXPECT_EQ(art.image.height, PanelBackgrounds[type].height);
-        const ParamDesc* table = PanelTable(type);
+        const ParamDesc* table = PanelTable(Unit.tables, type);
         for (int i = 0; i < PanelTableCount(type); ++i) {
             const ParamDesc& r = table[i];
             // Under a control the background is one plain colour: no label,
@@ -273,8 +274,8 @@ TEST(Backgrounds, SizesAndControlAreasFreeOfArtwork) {
 TEST(Backgrounds, NoArtworkNearAControlOrOffThePanel) {
     FreshStart();
     for (int type = 0; type < BitmapPanelCount; ++type) {
-        const PanelArt art = DrawPanelArt(type);
-        const ParamDesc* table = PanelTable(type);
+        const PanelArt art = DrawPanelArt(Unit.tables, type);
+        const ParamDesc* table = PanelTable(Unit.tables, type);
         const Rect panel = {0, 0, art.image.width - 1, art.image.height - 1};
         ASSERT_FALSE(art.boxes.empty());
         for (const ArtBox& box : art.boxes) {
@@ -313,7 +314,7 @@ TEST(Backgrounds, TitlesKeepAFreeRowBelowThePanelsTopEdge) {
     // Row 0 is the light edge; a title on row 1 would touch it.
     FreshStart();
     for (int type = 0; type < BitmapPanelCount; ++type) {
-        for (const ArtBox& box : DrawPanelArt(type).boxes) {
+        for (const ArtBox& box : DrawPanelArt(Unit.tables, type).boxes) {
             if (box.kind != ArtKind::Title) continue;
             EXPECT_GE(box.y, 2) << PanelName(type) << ": title at " << box.x;
         }
@@ -323,8 +324,8 @@ TEST(Backgrounds, TitlesKeepAFreeRowBelowThePanelsTopEdge) {
 TEST(Backgrounds, EveryControlHasALabelOrSharesItsColumnsLabel) {
     FreshStart();
     for (int type = 0; type < BitmapPanelCount; ++type) {
-        const PanelArt art = DrawPanelArt(type);
-        const ParamDesc* table = PanelTable(type);
+        const PanelArt art = DrawPanelArt(Unit.tables, type);
+        const ParamDesc* table = PanelTable(Unit.tables, type);
         std::set<int> labelled;
         for (const ArtBox& box : art.boxes)
             if (box.record >= 0 && (box.kind == ArtKind::Label || box.kind == ArtKind::Mark || box.kind == ArtKind::Title))
@@ -349,7 +350,7 @@ TEST(Backgrounds, ControlFramesLeaveOtherControlsFree) {
     // controls that share their rectangle (a bar and its peak mark) are one.
     FreshStart();
     for (int type = 0; type < BitmapPanelCount; ++type) {
-        const ParamDesc* table = PanelTable(type);
+        const ParamDesc* table = PanelTable(Unit.tables, type);
         for (int i = 0; i < PanelTableCount(type); ++i) {
             const ParamDesc& a = table[i];
             const Rect ring = {a.x - 1, a.y - 1, a.x + a.width, a.y + a.height};
@@ -365,10 +366,10 @@ TEST(Backgrounds, ControlFramesLeaveOtherControlsFree) {
 TEST(Backgrounds, FollowTheTablesRectangles) {
     // Move a control: its well and label move with it.
     FreshStart();
-    ParamDesc* release = FindParam(TableDualMono, 54);
+    ParamDesc* release = FindParam(Unit.tables, TableDualMono, 54);
     release->x += 100;
-    const PanelArt art = DrawPanelArt(0);
-    const int pos = int(release - DualMonoTable);
+    const PanelArt art = DrawPanelArt(Unit.tables, 0);
+    const int pos = int(release - Unit.tables.dualMono);
     bool found = false;
     for (const ArtBox& box : art.boxes) {
         if (box.record != pos || box.kind != ArtKind::Label) continue;

@@ -143,7 +143,7 @@ TEST_F(Qiv72ctl, PutOverAFaultyLineLeavesTheUnitEqualToTheFile) {
     const auto base = Lines(ReadText(Path("base.c72")));
     std::string text = "QIV-72 Dual Mono Configuration\nComment=all new\n";
     std::map<std::string, double> expected;
-    for (const ParamDesc* p : UnitSettingsOf(FunctionDualMono)) {
+    for (const ParamDesc* p : UnitSettingsOf(Unit.tables, FunctionDualMono)) {
         const double old = std::strtod(base.at(p->name).c_str(), nullptr);
         double v = 0.0;
         if (p->kind == ControlKind::Numeric) v = old + p->step * 3.4 <= p->max ? old + p->step * 3.4 : p->min + p->step * 0.6;
@@ -519,7 +519,7 @@ TEST_F(Qiv72ctl, AUnitLostDuringPutIsExitThree) {
     const std::string port = StartSim("unit", {});
     ASSERT_EQ(Ctl(port, {"get", Path("base.c72")}).code, 0);
     std::string text = "QIV-72 Dual Mono Configuration\nComment=\n";
-    for (const ParamDesc* p : UnitSettingsOf(FunctionDualMono)) {
+    for (const ParamDesc* p : UnitSettingsOf(Unit.tables, FunctionDualMono)) {
         const double v = p->kind == ControlKind::Numeric ? p->max : p->min;
         text += std::string(p->name) + "=" + std::to_string(v) + "\n";
     }

@@ -147,7 +147,8 @@ protected:
         const auto base = Lines(ReadText(Path("base.c72")));
         std::string text = "QIV-72 Dual Mono Configuration\nComment=all new\n";
         std::map<std::string, double> expected;
-        for (const ParamDesc* p : UnitSettingsOf(FunctionDualMono)) {
+        ParamTables start = StartTables();
+        for (const ParamDesc* p : UnitSettingsOf(start, FunctionDualMono)) {
             const double old = std::strtod(base.at(p->name).c_str(), nullptr);
             double v = 0.0;
             if (p->kind == ControlKind::Numeric) v = old + p->step * 3.0 <= p->max ? old + p->step * 3.0 : p->min;

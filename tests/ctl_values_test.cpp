@@ -151,7 +151,7 @@ TEST_F(CtlValues, ValuesAsTyped) {
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.text);
-        const ParamDesc* p = FindUnitSetting(c.function, c.name);
+        const ParamDesc* p = FindUnitSetting(Unit.tables, c.function, c.name);
         ASSERT_NE(p, nullptr);
         const ValueReading r = ParseSettingValue(*p, c.text);
         ASSERT_EQ(r.ok, c.ok) << r.error;
@@ -161,9 +161,9 @@ TEST_F(CtlValues, ValuesAsTyped) {
 }
 
 TEST_F(CtlValues, ARefusalNamesWhatTheSettingTakesAndClampSaysWhatItDid) {
-    const ParamDesc* input = FindUnitSetting(FunctionDualMono, "Input Select Left");
+    const ParamDesc* input = FindUnitSetting(Unit.tables, FunctionDualMono, "Input Select Left");
     EXPECT_EQ(ParseSettingValue(*input, "7").error, "Input Select Left takes Line, Mic, MicPh (or #0 to #2): \"7\"");
-    const ParamDesc* delay = FindUnitSetting(FunctionDualMono, "Delay Time Left");
+    const ParamDesc* delay = FindUnitSetting(Unit.tables, FunctionDualMono, "Delay Time Left");
     ValueReading r = ParseSettingValue(*delay, "9999");
     EXPECT_TRUE(Has(r.error, "out of range 0.0 to 170.0 ms")) << r.error;
     r = ParseSettingValue(*delay, "9999", true);
@@ -176,21 +176,21 @@ TEST_F(CtlValues, ARefusalNamesWhatTheSettingTakesAndClampSaysWhatItDid) {
 }
 
 TEST_F(CtlValues, NamesCaseClosestAndWhatIsNotTheUnits) {
-    EXPECT_NE(FindUnitSetting(FunctionDualMono, "low cut frequency LEFT"), nullptr);
-    EXPECT_EQ(FindUnitSetting(FunctionStereo, "Low Cut Frequency Right"), nullptr);  // Dual Mono only
-    EXPECT_EQ(FindUnitSetting(FunctionDualMono, "Peak Hold Left"), nullptr);        // a readout
-    EXPECT_EQ(FindUnitSetting(FunctionAnalyser, "Analyser Size"), nullptr);         // the panel's, not the unit's
-    const std::vector<std::string> near = ClosestSettingNames(FunctionDualMono, "Low Cut Frequncy Left", 3);
+    EXPECT_NE(FindUnitSetting(Unit.tables, FunctionDualMono, "low cut frequency LEFT"), nullptr);
+    EXPECT_EQ(FindUnitSetting(Unit.tables, FunctionStereo, "Low Cut Frequency Right"), nullptr);  // Dual Mono only
+    EXPECT_EQ(FindUnitSetting(Unit.tables, FunctionDualMono, "Peak Hold Left"), nullptr);        // a readout
+    EXPECT_EQ(FindUnitSetting(Unit.tables, FunctionAnalyser, "Analyser Size"), nullptr);         // the panel's, not the unit's
+    const std::vector<std::string> near = ClosestSettingNames(Unit.tables, FunctionDualMono, "Low Cut Frequncy Left", 3);
     ASSERT_EQ(near.size(), 3u);
     EXPECT_EQ(near[0], "Low Cut Frequency Left");
-    EXPECT_EQ(UnitSettingsOf(FunctionDualMono).size(), 48u);
+    EXPECT_EQ(UnitSettingsOf(Unit.tables, FunctionDualMono).size(), 48u);
 }
 
 TEST_F(CtlValues, TheValueAfterTheWiresRounding) {
-    const ParamDesc* ratio = FindUnitSetting(FunctionDualMono, "Expander Ratio Left");        // tenths
-    const ParamDesc* threshold = FindUnitSetting(FunctionDualMono, "Expander Threshold Left");  // signed, cut
-    const ParamDesc* delay = FindUnitSetting(FunctionDualMono, "Delay Time Left");              // tenths word
-    const ParamDesc* lowCut = FindUnitSetting(FunctionDualMono, "Low Cut Frequency Left");      // byte, cut
+    const ParamDesc* ratio = FindUnitSetting(Unit.tables, FunctionDualMono, "Expander Ratio Left");        // tenths
+    const ParamDesc* threshold = FindUnitSetting(Unit.tables, FunctionDualMono, "Expander Threshold Left");  // signed, cut
+    const ParamDesc* delay = FindUnitSetting(Unit.tables, FunctionDualMono, "Delay Time Left");              // tenths word
+    const ParamDesc* lowCut = FindUnitSetting(Unit.tables, FunctionDualMono, "Low Cut Frequency Left");      // byte, cut
     EXPECT_DOUBLE_EQ(WireValue(FunctionDualMono, *ratio, 3.26), 3.3);
     EXPECT_DOUBLE_EQ(WireValue(FunctionDualMono, *threshold, -60.7), -60.0);
     EXPECT_DOUBLE_EQ(WireValue(FunctionDualMono, *delay, 123.45), 123.5);

@@ -56,10 +56,10 @@ TEST_F(DeviceCodecTest, DualMonoAndStereoStatesArriveExactly) {
             const int t = function == FunctionDualMono ? TableDualMono : TableStereo;
             for (const SettingField& f : DualMonoSettings) {
                 const int table = f.dualMonoOnly ? TableDualMono : t;
-                EXPECT_EQ(FindParam(table, f.id)->value, s.settings[f.id]) << "id " << f.id;
+                EXPECT_EQ(FindParam(Unit.tables, table, f.id)->value, s.settings[f.id]) << "id " << f.id;
             }
             for (const SwitchBit& b : DualMonoSwitches) {
-                const ParamDesc* p = FindParam(t, b.id);
+                const ParamDesc* p = FindParam(Unit.tables, t, b.id);
                 if (p == nullptr) continue;  // ALC Link in Stereo
                 EXPECT_EQ(p->value, (s.switchWord & b.mask) ? 1.0 : 0.0) << "switch " << b.id;
             }
@@ -74,7 +74,7 @@ TEST_F(DeviceCodecTest, AnalyserStatesArriveExactly) {
     Lcg rng{777};
     for (int round = 0; round < 50; ++round) {
         FreshStart();
-        FindParam(TableAnalyser, 44)->value = 1.0;  // instant hold keeps peaks simple
+        FindParam(Unit.tables, TableAnalyser, 44)->value = 1.0;  // instant hold keeps peaks simple
         UnitFrameState s = DefaultState(FunctionAnalyser);
         for (const SettingField& f : AnalyserSettings) s.settings[f.id] = RandomFieldValue(rng, f);
         s.switchWord = rng.Next() & 0xFFFFFF;
@@ -83,14 +83,16 @@ TEST_F(DeviceCodecTest, AnalyserStatesArriveExactly) {
         Feed(FrameOf(s));
 
         for (const SettingField& f : AnalyserSettings)
-            EXPECT_EQ(FindParam(TableAnalyser, f.id)->value, s.settings[f.id]) << "id " << f.id;
+            EXPECT_EQ(FindParam(Unit.tables, TableAnalyser, f.id)->value, s.settings[f.id]) << "id " << f.id;
         for (const SwitchBit& b : AnalyserSwitches)
-            EXPECT_EQ(FindParam(TableAnalyser, b.id)->value, (s.switchWord & b.mask) ? 1.0 : 0.0);
+            EXPECT_EQ(FindParam(Unit.tables, TableAnalyser, b.id)->value, (s.switchWord & b.mask) ? 1.0 : 0.0);
         for (int n = 1; n <= BandCount; ++n)
-            EXPECT_EQ(FindParam(TableAnalyserDisplay, 2 * n - 2)->value, (s.meters.bands[n - 1] - 255) / 2.0)
+            EXPECT_EQ(FindParam(Unit.tables, TableAnalyserDisplay, 2 * n - 2)->value,
+                      (s.meters.bands[n - 1] - 255) / 2.0)
                 << "band " << n;
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(FindParam(TableAnalyserDisplay, AnaLevelIds[i])->value, LevelDb(s.meters.analyserLevel[i]));
+            EXPECT_EQ(FindParam(Unit.tables, TableAnalyserDisplay, AnaLevelIds[i])->value,
+                      LevelDb(s.meters.analyserLevel[i]));
     }
 }
 
@@ -122,7 +124,7 @@ TEST_F(DeviceCodecTest, EveryParameterCommandReadsBackAsTheProgramMeantIt) {
     for (int function = FunctionDualMono; function <= FunctionAnalyser; ++function) {
         const int table = function;  // tables 1 to 3 belong to functions 1 to 3
         int commands = 0;
-        ParamDesc* records = TableByNumber(table);
+        ParamDesc* records = TableByNumber(Unit.tables, table);
         for (int i = 0; i < TableRecordCount(table); ++i) {
             ParamDesc& r = records[i];
             const ParamCommand* c = FindParamCommand(function, r.id);
@@ -132,8 +134,8 @@ TEST_F(DeviceCodecTest, EveryParameterCommandReadsBackAsTheProgramMeantIt) {
                 Unit.link.deviceFunction = function;
                 // Values the panel can produce: whole steps from min.
                 const double stepped = r.min + std::floor((v - r.min) / r.step + 1e-9) * r.step;
-                TableByNumber(table)[i].value = stepped;
-                TableByNumber(table)[i].flags = SendPending;
+                TableByNumber(Unit.tables, table)[i].value = stepped;
+                TableByNumber(Unit.tables, table)[i].flags = SendPending;
                 BuildAndSendReply(Unit);
                 ASSERT_EQ(Fake.written.size(), 1u);
                 ParsedHostFrame p{};

@@ -22,8 +22,8 @@ constexpr int LowCutLeft = 6;
 constexpr int DelayLeft = 22;
 constexpr int DragHold = 5;
 
-ParamDesc& Dm(int id) { return *FindParam(TableDualMono, id); }
-ParamDesc& St(int id) { return *FindParam(TableStereo, id); }
+ParamDesc& Dm(int id) { return *FindParam(Unit.tables, TableDualMono, id); }
+ParamDesc& St(int id) { return *FindParam(Unit.tables, TableStereo, id); }
 
 // A user's change of one record inside the open step, as the editing paths
 // make it.
@@ -44,7 +44,7 @@ void Edit(ParamDesc& r, double v) {
 void UnitSets(ParamDesc& r, double v) { r.value = v; }
 
 void ClearMarks() {
-    for (ParamDesc& r : DualMonoTable) r.flags &= ~static_cast<uint32_t>(SendPending);
+    for (ParamDesc& r : Unit.tables.dualMono) r.flags &= ~static_cast<uint32_t>(SendPending);
     Unit.link.transmitCount = 0;
     Unit.link.unsavedChanges = 0;
 }
@@ -77,14 +77,14 @@ TEST_F(EditHistoryTest, APanelDragAndASwitchClickAreOneStepEach) {
     ParamDesc& t = Dm(ThresholdLeft);
     PanelDragState drag{};
     const int y = t.y + t.height / 2;
-    PanelPress(Unit, DualMonoTable, DualMonoCount, t.x + 1, y, false, drag);
-    for (int dy = 2; dy <= 20; dy += 2) PanelDragTo(Unit, DualMonoTable, DualMonoCount, y - dy, false, drag);
-    PanelRelease(Unit, DualMonoTable, DualMonoCount, drag);
+    PanelPress(Unit, Unit.tables.dualMono, DualMonoCount, t.x + 1, y, false, drag);
+    for (int dy = 2; dy <= 20; dy += 2) PanelDragTo(Unit, Unit.tables.dualMono, DualMonoCount, y - dy, false, drag);
+    PanelRelease(Unit, Unit.tables.dualMono, DualMonoCount, drag);
     EXPECT_EQ(t.value, -40.0);
     ParamDesc& expander = Dm(8);
     const double off = expander.value;
-    PanelPress(Unit, DualMonoTable, DualMonoCount, expander.x + 1, expander.y + 1, false, drag);
-    PanelRelease(Unit, DualMonoTable, DualMonoCount, drag);
+    PanelPress(Unit, Unit.tables.dualMono, DualMonoCount, expander.x + 1, expander.y + 1, false, drag);
+    PanelRelease(Unit, Unit.tables.dualMono, DualMonoCount, drag);
 
     ASSERT_TRUE(UndoStep(Unit, FunctionDualMono));
     EXPECT_EQ(expander.value, off);
@@ -99,7 +99,7 @@ TEST_F(EditHistoryTest, AFileLoadIsUndoneInOneStep) {
     SetupReader reader{};
     char comment[SetupCommentSize] = {};
     ScreenRect window = {};
-    BeginSetupLoad(reader, Unit, DualMonoTable, DualMonoCount, comment, window);
+    BeginSetupLoad(reader, Unit, Unit.tables.dualMono, DualMonoCount, comment, window);
     FeedSetupBytes(reader, text.data(), text.size());
     FinishSetupLoad(reader);
     ASSERT_EQ(Dm(DelayLeft).value, 12.5);
@@ -180,7 +180,7 @@ TEST_F(EditHistoryTest, EachFunctionKeepsItsOwnHistoryAcrossABoot) {
 TEST_F(EditHistoryTest, KeepsAThousandStepsOfAnySizeAndDropsTheOldest) {
     for (int n = 0; n < HistoryStepCapacity + 10; ++n) {
         BeginUserStep(Unit, StepKind::Load, DragHold);
-        for (ParamDesc& r : DualMonoTable)
+        for (ParamDesc& r : Unit.tables.dualMono)
             if (IsSavedKind(r.kind)) Change(r, r.value == r.min ? r.max : r.min);
         EndUserStep(Unit);
     }

@@ -15,8 +15,8 @@
 
 namespace {
 
-double Value(int table, int id) { return FindParam(table, id)->value; }
-uint32_t Flags(int table, int id) { return FindParam(table, id)->flags; }
+double Value(int table, int id) { return FindParam(Unit.tables, table, id)->value; }
+uint32_t Flags(int table, int id) { return FindParam(Unit.tables, table, id)->flags; }
 
 class FrameDecoderTest : public ::testing::Test {
 protected:
@@ -76,7 +76,7 @@ TEST_F(FrameDecoderTest, InfiniteAndUndefinedMeterValuesAreStoredAsTheyCome) {
     EXPECT_TRUE(std::isnan(Value(TableDualMono, 32)));
 
     // The same NaN again is no change to draw.
-    FindParam(TableDualMono, 45)->flags = 0;
+    FindParam(Unit.tables, TableDualMono, 45)->flags = 0;
     Feed(FrameOf(s));
     EXPECT_EQ(Flags(TableDualMono, 45) & Redraw, 0u);
 }
@@ -84,7 +84,7 @@ TEST_F(FrameDecoderTest, InfiniteAndUndefinedMeterValuesAreStoredAsTheyCome) {
 TEST_F(FrameDecoderTest, ALevelChangeRedrawsTheBarAndItsPeakMarkTogether) {
     UnitFrameState s = DefaultState(FunctionDualMono);
     Feed(FrameOf(s));
-    for (ParamDesc& r : DualMonoTable) r.flags = 0;
+    for (ParamDesc& r : Unit.tables.dualMono) r.flags = 0;
     s.meters.level[1] = 5000;
     Feed(FrameOf(s));
     EXPECT_TRUE(Flags(TableDualMono, 49) & Redraw);
@@ -116,7 +116,7 @@ TEST_F(FrameDecoderTest, MetersAloneDoNotMarkTheSetupModified) {
 }
 
 TEST_F(FrameDecoderTest, ADraggedSettingIgnoresTheUnit) {
-    ParamDesc* lowCut = FindParam(TableDualMono, 6);
+    ParamDesc* lowCut = FindParam(Unit.tables, TableDualMono, 6);
     lowCut->value = 120;
     lowCut->flags = Dragging;
     UnitFrameState s = DefaultState(FunctionDualMono);
@@ -131,7 +131,7 @@ TEST_F(FrameDecoderTest, ADraggedSettingIgnoresTheUnit) {
 TEST_F(FrameDecoderTest, ADraggedValueTheUnitLacksIsSentAgain) {
     UnitFrameState s = DefaultState(FunctionDualMono);  // reports 50
     Feed(FrameOf(s));
-    ParamDesc* lowCut = FindParam(TableDualMono, 6);
+    ParamDesc* lowCut = FindParam(Unit.tables, TableDualMono, 6);
     lowCut->flags |= Dragging;
     CommitUserValue(Unit, *lowCut, 120.0, 5);
     for (int i = 0; i < 8; ++i) Feed(FrameOf(s));  // the unit never gets it
@@ -154,7 +154,7 @@ TEST_F(FrameDecoderTest, WhileTransmittingADifferingSwitchIsSentBackInstead) {
     Unit.link.transmitCount = 4;  // one is used by answering the next frame
     s.switchWord &= ~0x30u;  // the unit reports Low Cut off
     Feed(FrameOf(s));
-    const ParamDesc* lowCutOn = FindParam(TableDualMono, 5);
+    const ParamDesc* lowCutOn = FindParam(Unit.tables, TableDualMono, 5);
     EXPECT_EQ(lowCutOn->value, 1.0);
     EXPECT_TRUE(lowCutOn->flags & SendPending);
     EXPECT_EQ(Unit.link.transmitCount, 4);
@@ -163,7 +163,7 @@ TEST_F(FrameDecoderTest, WhileTransmittingADifferingSwitchIsSentBackInstead) {
 TEST_F(FrameDecoderTest, WhileTransmittingAnEqualSettingIsNeverMarked) {
     Unit.link.transmitCount = 6;
     Feed(FrameOf(DefaultState(FunctionDualMono)));
-    for (const ParamDesc& r : DualMonoTable) {
+    for (const ParamDesc& r : Unit.tables.dualMono) {
         if (IsSavedKind(r.kind)) {
             EXPECT_EQ(r.flags & SendPending, 0u) << r.name;
         }
@@ -173,7 +173,7 @@ TEST_F(FrameDecoderTest, WhileTransmittingAnEqualSettingIsNeverMarked) {
 
 TEST_F(FrameDecoderTest, ARecordJustSentIgnoresTheFrameItAnswers) {
     UnitFrameState s = DefaultState(FunctionDualMono);      // reports 1
-    CommitUserValue(Unit, *FindParam(TableDualMono, 19), 4.0, 5);  // NLC Gain Left
+    CommitUserValue(Unit, *FindParam(Unit.tables, TableDualMono, 19), 4.0, 5);  // NLC Gain Left
     Feed(FrameOf(s));
     ASSERT_EQ(Fake.written.size(), 1u);
     EXPECT_EQ(Fake.written[0][3], 17);
@@ -269,13 +269,13 @@ protected:
     void SetUp() override {
         FrameDecoderTest::SetUp();
         // Peaks start at 0 dB and would fall first; start them at the floor.
-        FindParam(TableAnalyserDisplay, 1)->value = -130.0;
+        FindParam(Unit.tables, TableAnalyserDisplay, 1)->value = -130.0;
     }
     ParamDesc* FeedBand1(uint8_t b) {
         UnitFrameState s = DefaultState(FunctionAnalyser);
         s.meters.bands[0] = b;
         Feed(FrameOf(s));
-        return FindParam(TableAnalyserDisplay, 1);
+        return FindParam(Unit.tables, TableAnalyserDisplay, 1);
     }
 };
 
@@ -299,7 +299,7 @@ TEST_F(BandPeakTest, PeakHoldsForTheHoldTimeThenFallsOneDecibelPerFrame) {
 }
 
 TEST_F(BandPeakTest, InstantHoldNeverFalls) {
-    FindParam(TableAnalyser, 44)->value = 1.0;
+    FindParam(Unit.tables, TableAnalyser, 44)->value = 1.0;
     ParamDesc* peak = FeedBand1(235);
     for (int i = 0; i < 100; ++i) FeedBand1(155);
     EXPECT_EQ(peak->value, -10.0);
@@ -308,7 +308,7 @@ TEST_F(BandPeakTest, InstantHoldNeverFalls) {
 
 TEST_F(BandPeakTest, FreezeKeepsEveryBand) {
     FeedBand1(235);
-    FindParam(TableAnalyser, 46)->value = 1.0;
+    FindParam(Unit.tables, TableAnalyser, 46)->value = 1.0;
     const double level = Value(TableAnalyserDisplay, 0);
     for (int i = 0; i < 30; ++i) FeedBand1(100);
     EXPECT_EQ(Value(TableAnalyserDisplay, 0), level);
@@ -316,10 +316,10 @@ TEST_F(BandPeakTest, FreezeKeepsEveryBand) {
 }
 
 TEST_F(BandPeakTest, AHugeHandEditedHoldTimeDoesNotOverflow) {
-    FindParam(TableAnalyser, 39)->value = 1e12;
+    FindParam(Unit.tables, TableAnalyser, 39)->value = 1e12;
     ParamDesc* peak = FeedBand1(235);
     EXPECT_GT(peak->holdCount, 0);
-    FindParam(TableAnalyser, 39)->value = std::nan("");
+    FindParam(Unit.tables, TableAnalyser, 39)->value = std::nan("");
     FeedBand1(255);
     EXPECT_EQ(peak->holdCount, 0);
 }
@@ -327,8 +327,8 @@ TEST_F(BandPeakTest, AHugeHandEditedHoldTimeDoesNotOverflow) {
 TEST_F(FrameDecoderTest, LookupsThatFindNothingAreSkipped) {
     DecodeSetting(Unit, 1.0, 7, TableStereo);
     DecodeSwitch(Unit, true, 41, TableStereo);
-    DecodeMeter(1.0, 70, TableAnalyser);
-    DecodeMeter(1.0, 0, 9);
+    DecodeMeter(Unit, 1.0, 70, TableAnalyser);
+    DecodeMeter(Unit, 1.0, 0, 9);
     EXPECT_EQ(Unit.link.unsavedChanges, 0);
 }
 

@@ -185,8 +185,8 @@ TEST_F(FrameReceiverTest, WaitingStoreIsAnsweredOnlyEveryThirdFrame) {
 TEST_F(FrameReceiverTest, AnalyserAnswersEveryFrameEvenWithAStoreWaiting) {
     Unit.requests.storeSlot = 3;
     Unit.requests.storeNameChunksLeft = 4;
-    FindParam(TableAnalyser, 35)->flags |= SendPending;
-    FindParam(TableAnalyser, 36)->flags |= SendPending;
+    FindParam(Unit.tables, TableAnalyser, 35)->flags |= SendPending;
+    FindParam(Unit.tables, TableAnalyser, 36)->flags |= SendPending;
     const std::vector<uint8_t> frame = FrameOf(DefaultState(FunctionAnalyser));
     Feed(frame);
     Feed(frame);
@@ -210,7 +210,7 @@ TEST_F(FrameReceiverTest, RedrawRequestsFollowTheFunction) {
     Feed(FrameOf(DefaultState(FunctionStereo)));
     ASSERT_EQ(Fake.redraws.size(), 1u);
     EXPECT_EQ(Fake.redraws[0].target, PanelTarget::MainWindow);
-    EXPECT_EQ(Fake.redraws[0].table, StereoTable);
+    EXPECT_EQ(Fake.redraws[0].table, Unit.tables.stereo);
     EXPECT_EQ(Fake.redraws[0].count, 57);
     EXPECT_EQ(Fake.redraws[0].panelType, 0);
 
@@ -218,11 +218,11 @@ TEST_F(FrameReceiverTest, RedrawRequestsFollowTheFunction) {
     Feed(FrameOf(DefaultState(FunctionAnalyser)));
     ASSERT_EQ(Fake.redraws.size(), 2u);
     EXPECT_EQ(Fake.redraws[0].target, PanelTarget::AnalyserSettingsWindow);
-    EXPECT_EQ(Fake.redraws[0].table, AnalyserTable);
+    EXPECT_EQ(Fake.redraws[0].table, Unit.tables.analyser);
     EXPECT_EQ(Fake.redraws[0].count, 28);
     EXPECT_EQ(Fake.redraws[0].panelType, 2);
     EXPECT_EQ(Fake.redraws[1].target, PanelTarget::MainWindow);
-    EXPECT_EQ(Fake.redraws[1].table, AnalyserDisplayTable);
+    EXPECT_EQ(Fake.redraws[1].table, Unit.tables.display);
     EXPECT_EQ(Fake.redraws[1].count, 73);
     EXPECT_EQ(Fake.redraws[1].panelType, 3);
 }
@@ -238,17 +238,17 @@ TEST_F(FrameReceiverTest, TheAnswerIsBuiltBeforeTheFrameIsDecoded) {
     Feed(first);
     UnitFrameState s = DefaultState(FunctionDualMono);
     s.settings[22] = 20.0;
-    CommitUserValue(Unit, *FindParam(TableDualMono, 22), 30.0, 5);
+    CommitUserValue(Unit, *FindParam(Unit.tables, TableDualMono, 22), 30.0, 5);
     Feed(FrameOf(s));
     ASSERT_EQ(Fake.written.size(), 1u);
     EXPECT_EQ(Fake.written[0][3], 19);
     EXPECT_EQ(Fake.written[0][4], 44);  // 300 tenths
-    EXPECT_EQ(FindParam(TableDualMono, 22)->value, 30.0);
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 22)->value, 30.0);
 
     // A switch command answers frame n with the switch word of frame n - 1.
     s = DefaultState(FunctionDualMono);
     s.switchWord &= ~0x1u;  // the unit reports Full Bypass off in this frame
-    CommitUserValue(Unit, *FindParam(TableDualMono, 21), 0.0, 5);
+    CommitUserValue(Unit, *FindParam(Unit.tables, TableDualMono, 21), 0.0, 5);
     Feed(FrameOf(s));
     ASSERT_EQ(Fake.written.size(), 2u);
     EXPECT_EQ(WordOf(Fake.written[1]), DefaultState(FunctionDualMono).switchWord & ~0x3000u);
@@ -261,7 +261,7 @@ TEST_F(FrameReceiverTest, TheAnswerIsBuiltBeforeTheFrameIsDecoded) {
 TEST_F(FrameReceiverTest, TheFirstAnswerInAFunctionUsesThatFunctionsSwitchWord) {
     UnitFrameState s = DefaultState(FunctionDualMono);
     s.switchWord &= ~0x1u;  // bypass off
-    CommitUserValue(Unit, *FindParam(TableDualMono, 21), 0.0, 5);  // delay off
+    CommitUserValue(Unit, *FindParam(Unit.tables, TableDualMono, 21), 0.0, 5);  // delay off
     Feed(FrameOf(s));
     ASSERT_EQ(Fake.written.size(), 1u);
     EXPECT_EQ(Fake.written[0][3], 0);
@@ -271,7 +271,7 @@ TEST_F(FrameReceiverTest, TheFirstAnswerInAFunctionUsesThatFunctionsSwitchWord) 
     // rebooted goes out in the Analyser's word, not in Dual Mono's.
     UnitFrameState a = DefaultState(FunctionAnalyser);
     a.switchWord = 0x200001;  // word clock, bypass
-    CommitUserValue(Unit, *FindParam(TableAnalyser, 1), 1.0, 5);
+    CommitUserValue(Unit, *FindParam(Unit.tables, TableAnalyser, 1), 1.0, 5);
     Feed(FrameOf(a));
     ASSERT_EQ(Fake.written.size(), 2u);
     EXPECT_EQ(Fake.written[1][3], 0);
@@ -287,15 +287,15 @@ TEST_F(FrameReceiverTest, TheFirstFrameOfAnotherFunctionIsTakenOverNotPushedBack
     UnitFrameState stereo = DefaultState(FunctionStereo);
     stereo.settings[7] = 99;  // Low Cut Frequency Right of the Stereo unit
     Feed(FrameOf(stereo));
-    ASSERT_EQ(FindParam(TableDualMono, 7)->value, 99.0);
+    ASSERT_EQ(FindParam(Unit.tables, TableDualMono, 7)->value, 99.0);
 
-    CommitUserValue(Unit, *FindParam(TableDualMono, 6), 120.0, 5);  // a change right away
+    CommitUserValue(Unit, *FindParam(Unit.tables, TableDualMono, 6), 120.0, 5);  // a change right away
     Fake.written.clear();
     Feed(dual);
     Feed(dual);
     Feed(dual);
-    EXPECT_EQ(FindParam(TableDualMono, 7)->value, 50.0);
-    EXPECT_EQ(FindParam(TableDualMono, 7)->flags & (SendPending | JustSent), 0u);
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 7)->value, 50.0);
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 7)->flags & (SendPending | JustSent), 0u);
     for (const std::vector<uint8_t>& w : Fake.written) EXPECT_NE(w[3], 8) << "Low Cut Frequency Right sent";
     EXPECT_EQ(Fake.written.front()[3], 7) << "the user's change still goes out";
     EXPECT_GT(Unit.link.transmitCount, 0);
@@ -305,7 +305,7 @@ TEST_F(FrameReceiverTest, TheFirstFrameOfAnotherFunctionIsTakenOverNotPushedBack
     changed.settings[6] = 120;  // the user's change has arrived
     changed.settings[7] = 80;
     Feed(FrameOf(changed));
-    EXPECT_TRUE(FindParam(TableDualMono, 7)->flags & SendPending) << "pushed back while transmitting";
+    EXPECT_TRUE(FindParam(Unit.tables, TableDualMono, 7)->flags & SendPending) << "pushed back while transmitting";
 }
 
 // A value sent just before the cable was pulled may never have arrived; the
@@ -314,10 +314,10 @@ TEST_F(FrameReceiverTest, TheFirstFrameOfAnotherFunctionIsTakenOverNotPushedBack
 TEST_F(FrameReceiverTest, ValuesSentJustBeforeTheLinkWasLostAreSentAgain) {
     const std::vector<uint8_t> frame = FrameOf(DefaultState(FunctionDualMono));
     Feed(frame);
-    CommitUserValue(Unit, *FindParam(TableDualMono, 6), 120.0, 5);
+    CommitUserValue(Unit, *FindParam(Unit.tables, TableDualMono, 6), 120.0, 5);
     Feed(frame);  // the answer carries it; the unit never gets it
     ASSERT_EQ(Fake.written.size(), 1u);
-    ASSERT_TRUE(FindParam(TableDualMono, 6)->flags & JustSent);
+    ASSERT_TRUE(FindParam(Unit.tables, TableDualMono, 6)->flags & JustSent);
     Unit.link.online = 0;  // the watchdog: link lost
     Unit.link.transmitCount = 0;
 
@@ -325,7 +325,7 @@ TEST_F(FrameReceiverTest, ValuesSentJustBeforeTheLinkWasLostAreSentAgain) {
     ASSERT_EQ(Fake.written.size(), 2u);
     EXPECT_EQ(Fake.written[1][3], 7);
     EXPECT_EQ(Fake.written[1][4], 120);
-    EXPECT_EQ(FindParam(TableDualMono, 6)->value, 120.0);
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 6)->value, 120.0);
 }
 
 // A change made while the link was down goes out once it is back; if that
@@ -336,13 +336,13 @@ TEST_F(FrameReceiverTest, AChangeMadeOfflineIsSentAgainWhenItsFrameIsLost) {
     Feed(frame);
     Unit.link.online = 0;  // the watchdog
     Unit.link.transmitCount = 0;
-    CommitUserValue(Unit, *FindParam(TableDualMono, 21), 0.0, 5);  // delay off
+    CommitUserValue(Unit, *FindParam(Unit.tables, TableDualMono, 21), 0.0, 5);  // delay off
     Unit.link.transmitCount = 0;  // the watchdog again, on the next tick
     for (int i = 0; i < 6; ++i) Feed(frame);  // back; the unit never gets it
     int sends = 0;
     for (const std::vector<uint8_t>& w : Fake.written) sends += w[3] == 0 && !(w[5] & 0x30);
     EXPECT_GE(sends, 2);
-    EXPECT_EQ(FindParam(TableDualMono, 21)->value, 0.0);
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 21)->value, 0.0);
 }
 
 // Several changes made while the link was down: each goes out with answers
@@ -352,7 +352,7 @@ TEST_F(FrameReceiverTest, ChangesWaitingWhenTheLinkComesBackAreEachSentAgainIfLo
     Feed(frame);
     Unit.link.online = 0;
     for (int id : {6, 9, 19, 35}) {
-        ParamDesc& r = *FindParam(TableDualMono, id);
+        ParamDesc& r = *FindParam(Unit.tables, TableDualMono, id);
         CommitUserValue(Unit, r, r.value + 2, 5);
     }
     Unit.link.transmitCount = 0;  // the watchdog
@@ -363,7 +363,7 @@ TEST_F(FrameReceiverTest, ChangesWaitingWhenTheLinkComesBackAreEachSentAgainIfLo
         int sends = 0;
         const ParamCommand* c = FindParamCommand(FunctionDualMono, id);
         for (const std::vector<uint8_t>& w : Fake.written) sends += w[3] == c->command;
-        EXPECT_GE(sends, 2) << FindParam(TableDualMono, id)->name;
+        EXPECT_GE(sends, 2) << FindParam(Unit.tables, TableDualMono, id)->name;
     }
 }
 
@@ -372,7 +372,7 @@ TEST_F(FrameReceiverTest, ChangesWaitingWhenTheLinkComesBackAreEachSentAgainIfLo
 TEST_F(FrameReceiverTest, AValueWaitingBehindRequestsStillGetsItsAnswers) {
     const std::vector<uint8_t> frame = FrameOf(DefaultState(FunctionDualMono));
     Feed(frame);
-    CommitUserValue(Unit, *FindParam(TableDualMono, 6), 120.0, 5);
+    CommitUserValue(Unit, *FindParam(Unit.tables, TableDualMono, 6), 120.0, 5);
     Unit.requests.storeSlot = 4;
     Unit.requests.storeNameChunksLeft = 4;
     std::memcpy(Unit.requests.storeName, "@@MIX@@@@@@@", StoreNameSize);
@@ -390,7 +390,7 @@ TEST_F(FrameReceiverTest, ValuesTheUnitDoesNotTakeAreGivenUpWhenTheCountRunsOut)
     Feed(FrameOf(s));
     Unit.link.transmitCount = 5;  // a setup load
     for (const auto& [id, v] : {std::pair<int, double>{58, 1.7}, {55, 2.5}, {6, 60.5}}) {
-        ParamDesc* p = FindParam(TableDualMono, id);
+        ParamDesc* p = FindParam(Unit.tables, TableDualMono, id);
         p->value = v;
         p->flags |= UserChangeFlags;
         ++Unit.link.transmitCount;
@@ -405,9 +405,9 @@ TEST_F(FrameReceiverTest, ValuesTheUnitDoesNotTakeAreGivenUpWhenTheCountRunsOut)
         Feed(frame);
     }
     EXPECT_LT(frames, 100);
-    EXPECT_EQ(FindParam(TableDualMono, 58)->value, 1.0);
-    EXPECT_EQ(FindParam(TableDualMono, 55)->value, 2.0);
-    EXPECT_EQ(FindParam(TableDualMono, 6)->value, 60.0);
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 58)->value, 1.0);
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 55)->value, 2.0);
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 6)->value, 60.0);
 }
 
 // A recall replaces the unit's settings; neither the count of a change made
@@ -419,14 +419,14 @@ TEST_F(FrameReceiverTest, ARecalledSetupIsTakenOverNotPushedBack) {
     before.settings[6] = 120;
     const std::vector<uint8_t> frame = FrameOf(before);
     Feed(FrameOf(DefaultState(FunctionDualMono)));
-    CommitUserValue(Unit, *FindParam(TableDualMono, 6), 120.0, 10);
+    CommitUserValue(Unit, *FindParam(Unit.tables, TableDualMono, 6), 120.0, 10);
     Feed(frame);  // sent
     Unit.requests.recallSlot = 3;
     for (int i = 0; i < 3; ++i) Feed(frame);  // the recall goes out with the third
     ASSERT_EQ(Fake.written.back()[3], 44);
     EXPECT_EQ(Unit.link.transmitCount, 0);
 
-    CommitUserValue(Unit, *FindParam(TableDualMono, 0), 2.0, 5);  // right after: Input Select Left
+    CommitUserValue(Unit, *FindParam(Unit.tables, TableDualMono, 0), 2.0, 5);  // right after: Input Select Left
     before.settings[0] = 0;
     Feed(FrameOf(before));  // on the wire before the recall arrived
     UnitFrameState recalled = DefaultState(FunctionDualMono);
@@ -436,10 +436,10 @@ TEST_F(FrameReceiverTest, ARecalledSetupIsTakenOverNotPushedBack) {
     Feed(FrameOf(recalled));
     recalled.settings[0] = 2;
     for (int i = 0; i < RecallSettleFrames; ++i) Feed(FrameOf(recalled));
-    EXPECT_EQ(FindParam(TableDualMono, 6)->value, 90.0);
-    EXPECT_EQ(FindParam(TableDualMono, 9)->value, -70.0);
-    EXPECT_EQ(FindParam(TableDualMono, 9)->flags & SendPending, 0u);
-    EXPECT_EQ(FindParam(TableDualMono, 0)->value, 2.0) << "the change made after the recall stays";
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 6)->value, 90.0);
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 9)->value, -70.0);
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 9)->flags & SendPending, 0u);
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 0)->value, 2.0) << "the change made after the recall stays";
     for (const std::vector<uint8_t>& w : Fake.written) EXPECT_NE(w[3], 9) << "expander threshold pushed back";
 }
 
@@ -452,8 +452,8 @@ TEST_F(FrameReceiverTest, AChangeMadeRightAfterARecallWaitsForTheRecalledSetup) 
     Unit.requests.recallSlot = 2;
     for (int i = 0; i < 3; ++i) Feed(frame);
     ASSERT_EQ(Fake.written.back()[3], 44);
-    CommitUserValue(Unit, *FindParam(TableDualMono, 1), 1.0, 5);  // phase invert left
-    CommitUserValue(Unit, *FindParam(TableDualMono, 6), 120.0, 5);
+    CommitUserValue(Unit, *FindParam(Unit.tables, TableDualMono, 1), 1.0, 5);  // phase invert left
+    CommitUserValue(Unit, *FindParam(Unit.tables, TableDualMono, 6), 120.0, 5);
     UnitFrameState recalled = DefaultState(FunctionDualMono);
     recalled.switchWord ^= 0x8;  // the recalled memory has expander link on
     recalled.switchWord &= ~0x40u;  // the changes have not arrived
@@ -473,11 +473,11 @@ TEST_F(FrameReceiverTest, AChangeMadeRightAfterARecallWaitsForTheRecalledSetup) 
     EXPECT_EQ(Fake.written.back()[3], 7);
     recalled.switchWord |= 0x40;
     for (int i = 0; i < 6; ++i) Feed(FrameOf(recalled));
-    EXPECT_EQ(FindParam(TableDualMono, 6)->value, 120.0);
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 6)->value, 120.0);
     int sends = 0;
     for (const std::vector<uint8_t>& w : Fake.written) sends += w[3] == 7 && w[4] == 120;
     EXPECT_GE(sends, 2) << "sent again";
-    EXPECT_EQ(FindParam(TableDualMono, 17)->value, 1.0) << "expander link as recalled";
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 17)->value, 1.0) << "expander link as recalled";
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::set<int> AskedTopics(int function) {
     std::set<int> asked = {HelpContentsTopic, HelpTopicOperation, HelpTopicPortDialog, HelpTopicRecall,
                            HelpTopicStore};
     auto add = [&](int table) {
-        const ParamDesc* t = TableByNumber(table);
+        const ParamDesc* t = TableByNumber(Unit.tables, table);
         for (int i = 0; i < TableRecordCount(table); ++i)
             if (t[i].helpContext != 0) asked.insert(t[i].helpContext);
     };

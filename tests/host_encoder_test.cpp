@@ -35,7 +35,7 @@ protected:
         return Fake.written.back();
     }
     static void Mark(int table, int id, double v) {
-        ParamDesc* p = FindParam(table, id);
+        ParamDesc* p = FindParam(Unit.tables, table, id);
         ASSERT_NE(p, nullptr);
         p->value = v;
         p->flags |= UserChangeFlags;
@@ -62,7 +62,7 @@ TEST_F(HostEncoderTest, ExamplesFromTheUnitsManual) {
 }
 
 TEST_F(HostEncoderTest, ARecordWithoutCommandStillCostsAnAnswer) {
-    FindParam(TableDualMono, 12)->flags |= SendPending;  // a readout
+    FindParam(Unit.tables, TableDualMono, 12)->flags |= SendPending;  // a readout
     EXPECT_EQ(Answer(), Frame(255, 0, 0, 0, 1));
     EXPECT_EQ(Answer(), Frame(240, 0, 0, 0, 16));
 }
@@ -130,8 +130,8 @@ TEST_F(HostEncoderTest, SwitchesGoOutInTheUnitsLastSwitchWord) {
 // word back and switch off what answer n switched on.
 TEST_F(HostEncoderTest, ASwitchCommandDoesNotUndoTheSwitchSentInTheAnswerBefore) {
     const uint32_t reported = 0x200001;  // word clock and bypass on
-    FindParam(TableDualMono, 1)->value = 0.0;
-    FindParam(TableDualMono, 3)->value = 0.0;
+    FindParam(Unit.tables, TableDualMono, 1)->value = 0.0;
+    FindParam(Unit.tables, TableDualMono, 3)->value = 0.0;
     Unit.link.switchWord = reported;
     Mark(TableDualMono, 1, 1.0);  // phase invert left on
     const Bytes first = Answer();
@@ -148,7 +148,7 @@ TEST_F(HostEncoderTest, ASwitchCommandDoesNotUndoTheSwitchSentInTheAnswerBefore)
     // switch goes out as the unit reports it again.
     Answer();
     Unit.link.switchWord = reported | 0xC0;
-    FindParam(TableDualMono, 61)->value = 1.0;
+    FindParam(Unit.tables, TableDualMono, 61)->value = 1.0;
     Mark(TableDualMono, 61, 0.0);  // bypass off
     EXPECT_EQ(Answer()[4], 0xC0);
 }
@@ -160,7 +160,7 @@ TEST_F(HostEncoderTest, ASwitchCommandDoesNotUndoTheSwitchSentInTheAnswerBefore)
 TEST_F(HostEncoderTest, ASwitchAtExactlyOneHalfGoesOutOffAsThePanelDrawsIt) {
     Unit.link.switchWord = 0xC0;  // the unit has both phase switches on
     Mark(TableDualMono, 1, 0.5);
-    EXPECT_FALSE(IsOn(FindParam(TableDualMono, 1)->value));
+    EXPECT_FALSE(IsOn(FindParam(Unit.tables, TableDualMono, 1)->value));
     EXPECT_EQ(Answer()[4], 0x80);
 
     Unit.link.switchWord = 0xC0;  // the next frame still shows it on
@@ -170,8 +170,8 @@ TEST_F(HostEncoderTest, ASwitchAtExactlyOneHalfGoesOutOffAsThePanelDrawsIt) {
 
 TEST_F(HostEncoderTest, SwitchesMarkedLaterInTheTableGoOutWithTheProgramsValue) {
     Unit.link.switchWord = 0x200001;
-    FindParam(TableDualMono, 65)->value = 1.0;
-    FindParam(TableDualMono, 61)->value = 1.0;
+    FindParam(Unit.tables, TableDualMono, 65)->value = 1.0;
+    FindParam(Unit.tables, TableDualMono, 61)->value = 1.0;
     Mark(TableDualMono, 65, 0.0);  // word clock off, later in the table
     Mark(TableDualMono, 61, 0.0);  // bypass off, earlier: its command goes first
     const Bytes first = Answer();
@@ -190,14 +190,14 @@ TEST_F(HostEncoderTest, TheEarlierRecordGoesFirstWithoutAnEndMarkBetween) {
 TEST_F(HostEncoderTest, JustSentIsClearedOnlyOnRecordsTheWalkPasses) {
     Mark(TableDualMono, 54, 90);
     Answer();
-    ParamDesc* release = FindParam(TableDualMono, 54);
+    ParamDesc* release = FindParam(Unit.tables, TableDualMono, 54);
     EXPECT_EQ(release->flags & (JustSent | SendPending), JustSent);
     Mark(TableDualMono, 6, 60);  // earlier in the table: the walk stops before 54
     Answer();
     EXPECT_TRUE(release->flags & JustSent);
     Answer();  // nothing marked: the walk passes every record
     EXPECT_EQ(release->flags & JustSent, 0u);
-    EXPECT_EQ(FindParam(TableDualMono, 6)->flags & JustSent, 0u);
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 6)->flags & JustSent, 0u);
 }
 
 TEST_F(HostEncoderTest, StoringVocalInMemoryThree) {
@@ -273,7 +273,7 @@ TEST_F(HostEncoderTest, TheAnalyserSendsNeitherStoreNorRecall) {
 TEST_F(HostEncoderTest, ProgramChangesAreClampedAndCountedButNotUnsaved) {
     Unit.link.deviceFunction = FunctionAnalyser;
     RequestParamChange(Unit, 5.0, 34, TableAnalyser);  // Analyser Input Select, max 3
-    const ParamDesc* input = FindParam(TableAnalyser, 34);
+    const ParamDesc* input = FindParam(Unit.tables, TableAnalyser, 34);
     EXPECT_EQ(input->value, 3.0);
     EXPECT_EQ(input->flags, UserChangeFlags);
     EXPECT_EQ(Unit.link.transmitCount, 1);
@@ -303,7 +303,7 @@ TEST_F(HostEncoderTest, AChangedValueGoesOutWithItsAnswersAfterItARetryDoesNot) 
     Mark(TableDualMono, 6, 60);
     EXPECT_EQ(Answer()[3], 7);
     EXPECT_EQ(Unit.link.transmitCount, SendHoldFrames);
-    EXPECT_EQ(FindParam(TableDualMono, 6)->flags & (SendPending | JustSent | Resend), JustSent);
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 6)->flags & (SendPending | JustSent | Resend), JustSent);
 
     Unit.link.transmitCount = 8;
     Mark(TableDualMono, 6, 70);
@@ -311,14 +311,14 @@ TEST_F(HostEncoderTest, AChangedValueGoesOutWithItsAnswersAfterItARetryDoesNot) 
     EXPECT_EQ(Unit.link.transmitCount, 8) << "a higher count is left as it is";
 
     Unit.link.transmitCount = 1;
-    FindParam(TableDualMono, 6)->flags |= SendPending | Resend;  // the unit reported 60
+    FindParam(Unit.tables, TableDualMono, 6)->flags |= SendPending | Resend;  // the unit reported 60
     EXPECT_EQ(Answer()[3], 7);
     EXPECT_EQ(Unit.link.transmitCount, 1);
-    EXPECT_EQ(FindParam(TableDualMono, 6)->flags & (SendPending | Resend), 0u);
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 6)->flags & (SendPending | Resend), 0u);
 
     // Changed again before the retry went out: a new value after all.
     Unit.link.deviceFunction = FunctionAnalyser;
-    FindParam(TableAnalyser, 34)->flags |= SendPending | Resend;
+    FindParam(Unit.tables, TableAnalyser, 34)->flags |= SendPending | Resend;
     Unit.link.transmitCount = 0;
     RequestParamChange(Unit, 2.0, 34, TableAnalyser);
     EXPECT_EQ(Answer()[3], 8);

@@ -53,17 +53,18 @@ TEST_F(LinkSupervisionTest, SilenceTicksStopsAt254) {
 }
 
 TEST_F(LinkSupervisionTest, DualMonoMetersRestAndRedraw) {
-    for (int id : {46, 12, 47, 16, 44, 28, 45, 32, 42, 37, 43, 40}) FindParam(TableDualMono, id)->value = -7.0;
-    for (int id : {50, 51, 59, 60, 48, 49}) FindParam(TableDualMono, id)->value = -3.0;
+    for (int id : {46, 12, 47, 16, 44, 28, 45, 32, 42, 37, 43, 40})
+        FindParam(Unit.tables, TableDualMono, id)->value = -7.0;
+    for (int id : {50, 51, 59, 60, 48, 49}) FindParam(Unit.tables, TableDualMono, id)->value = -3.0;
     PutMetersAtRest(Unit, FunctionDualMono);
     for (int id : {46, 12, 47, 16, 44, 28, 45, 32, 42, 37, 43, 40}) {
-        EXPECT_EQ(FindParam(TableDualMono, id)->value, 0.0) << id;
-        EXPECT_TRUE(FindParam(TableDualMono, id)->flags & Redraw) << id;
+        EXPECT_EQ(FindParam(Unit.tables, TableDualMono, id)->value, 0.0) << id;
+        EXPECT_TRUE(FindParam(Unit.tables, TableDualMono, id)->flags & Redraw) << id;
     }
-    for (int id : {50, 51, 59, 60, 48, 49}) EXPECT_EQ(FindParam(TableDualMono, id)->value, -138.0) << id;
+    for (int id : {50, 51, 59, 60, 48, 49}) EXPECT_EQ(FindParam(Unit.tables, TableDualMono, id)->value, -138.0) << id;
     ASSERT_EQ(Fake.redraws.size(), 1u);
     EXPECT_EQ(Fake.redraws[0].target, PanelTarget::MainWindow);
-    EXPECT_EQ(Fake.redraws[0].table, DualMonoTable);
+    EXPECT_EQ(Fake.redraws[0].table, Unit.tables.dualMono);
     EXPECT_EQ(Fake.redraws[0].count, DualMonoCount);
     EXPECT_EQ(Fake.redraws[0].panelType, 0);
     EXPECT_EQ(Unit.link.transmitCount, 0) << "nothing is sent for meters";
@@ -71,27 +72,27 @@ TEST_F(LinkSupervisionTest, DualMonoMetersRestAndRedraw) {
 
 TEST_F(LinkSupervisionTest, StereoSkipsTheIdsItLacks) {
     PutMetersAtRest(Unit, FunctionStereo);
-    EXPECT_EQ(FindParam(TableStereo, 40), nullptr);
-    EXPECT_EQ(FindParam(TableStereo, 48)->value, -138.0);
+    EXPECT_EQ(FindParam(Unit.tables, TableStereo, 40), nullptr);
+    EXPECT_EQ(FindParam(Unit.tables, TableStereo, 48)->value, -138.0);
     ASSERT_EQ(Fake.redraws.size(), 1u);
-    EXPECT_EQ(Fake.redraws[0].table, StereoTable);
+    EXPECT_EQ(Fake.redraws[0].table, Unit.tables.stereo);
     EXPECT_EQ(Fake.redraws[0].count, StereoCount);
 }
 
 TEST_F(LinkSupervisionTest, AnalyserDisplayRestsAndEveryRecordIsRedrawn) {
-    for (int i = 0; i < AnalyserDisplayCount; ++i) AnalyserDisplayTable[i].flags &= ~Redraw;
-    AnalyserDisplayTable[7].value = -138.0;  // already at rest: still redrawn
+    for (int i = 0; i < AnalyserDisplayCount; ++i) Unit.tables.display[i].flags &= ~Redraw;
+    Unit.tables.display[7].value = -138.0;  // already at rest: still redrawn
     PutMetersAtRest(Unit, FunctionAnalyser);
     for (int i = 7; i < AnalyserDisplayCount; ++i) {
-        EXPECT_EQ(AnalyserDisplayTable[i].value, -138.0) << i;
-        EXPECT_TRUE(AnalyserDisplayTable[i].flags & Redraw) << i;
+        EXPECT_EQ(Unit.tables.display[i].value, -138.0) << i;
+        EXPECT_TRUE(Unit.tables.display[i].flags & Redraw) << i;
     }
-    for (int i = 0; i < 7; ++i) EXPECT_FALSE(AnalyserDisplayTable[i].flags & Redraw) << i;
+    for (int i = 0; i < 7; ++i) EXPECT_FALSE(Unit.tables.display[i].flags & Redraw) << i;
     ASSERT_EQ(Fake.redraws.size(), 2u);
     EXPECT_EQ(Fake.redraws[0].target, PanelTarget::AnalyserSettingsWindow);
     EXPECT_EQ(Fake.redraws[0].panelType, 2);
     EXPECT_EQ(Fake.redraws[1].target, PanelTarget::MainWindow);
-    EXPECT_EQ(Fake.redraws[1].table, AnalyserDisplayTable);
+    EXPECT_EQ(Fake.redraws[1].table, Unit.tables.display);
     EXPECT_EQ(Fake.redraws[1].panelType, 3);
 }
 

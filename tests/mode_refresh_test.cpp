@@ -71,10 +71,10 @@ protected:
         Unit.link.online = online ? 1 : 0;
         RunModeRefresh(Unit, Memory, Seam);
     }
-    static ParamDesc& Record(int table, int id) { return *FindParam(table, id); }
+    static ParamDesc& Record(int table, int id) { return *FindParam(Unit.tables, table, id); }
     static void ClearFlags() {
         for (int t = TableDualMono; t <= TableAnalyserDisplay; ++t)
-            for (int i = 0; i < TableRecordCount(t); ++i) TableByNumber(t)[i].flags = 0;
+            for (int i = 0; i < TableRecordCount(t); ++i) TableByNumber(Unit.tables, t)[i].flags = 0;
     }
 };
 

@@ -57,7 +57,7 @@ TEST(NoAllocation, FramesOfEveryFunctionWithAnswersAllocateNothing) {
     Fake.portInput = stream;
 
     const long before = Allocations.load();
-    CommitUserValue(Unit, *FindParam(TableDualMono, 6), 120.0, 5);
+    CommitUserValue(Unit, *FindParam(Unit.tables, TableDualMono, 6), 120.0, 5);
     RequestParamChange(Unit, 3.0, 33, TableAnalyser);
     Unit.requests.storeSlot = 2;
     Unit.requests.storeNameChunksLeft = 4;
@@ -73,7 +73,7 @@ TEST(NoAllocation, UndoRedoAndCompareAllocateNothing) {
     FreshStart();
     Fake.record = false;
     Fake.portInput = FrameOf(DefaultState(FunctionDualMono));
-    ParamDesc& threshold = *FindParam(TableDualMono, 9);
+    ParamDesc& threshold = *FindParam(Unit.tables, TableDualMono, 9);
 
     const long before = Allocations.load();
     for (int round = 0; round < 3; ++round) {

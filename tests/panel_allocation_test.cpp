@@ -47,8 +47,8 @@ namespace {
 TEST(NoAllocation, PaintsRedrawsAndHitTests) {
     FreshStart();
     // Give the analyser display's scales and legends something to draw.
-    AnalyserDisplayTable[0].step = 10;
-    AnalyserDisplayTable[1].step = 10;
+    Unit.tables.display[0].step = 10;
+    Unit.tables.display[1].step = 10;
     const PanelCanvas canvas = CountingCanvas();
     Counting = true;  // the counter sees the allocator
     delete new int(1);
@@ -58,7 +58,7 @@ TEST(NoAllocation, PaintsRedrawsAndHitTests) {
     Copies = 0;
     Counting = true;
     for (int t = TableDualMono; t <= TableAnalyserDisplay; ++t) {
-        ParamDesc* table = TableByNumber(t);
+        ParamDesc* table = TableByNumber(Unit.tables, t);
         const int count = TableRecordCount(t);
         DrawMarkedControls(canvas, table, count, true);
         for (int i = 0; i < count; i += 3) table[i].flags |= Redraw;
@@ -84,12 +84,12 @@ TEST(NoAllocation, AnalyserPanelPaints) {
     Counting = true;
     for (double size = 0; size < 3; ++size) {
         for (double meters = 0; meters < 2; ++meters) {
-            FindParam(TableAnalyser, 43)->value = size;
-            FindParam(TableAnalyser, 51)->value = meters;
-            FindParam(TableAnalyser, 40)->value = 2;  // Peak Hold
-            const AnalyserLayout layout = LayOutAnalyserPanel();
+            FindParam(Unit.tables, TableAnalyser, 43)->value = size;
+            FindParam(Unit.tables, TableAnalyser, 51)->value = meters;
+            FindParam(Unit.tables, TableAnalyser, 40)->value = 2;  // Peak Hold
+            const AnalyserLayout layout = LayOutAnalyserPanel(Unit.tables);
             PaintAnalyserBackground(canvas, layout, layout.clientWidth, layout.clientHeight);
-            DrawMarkedControls(canvas, AnalyserDisplayTable, AnalyserDisplayCount, true);
+            DrawMarkedControls(canvas, Unit.tables.display, AnalyserDisplayCount, true);
         }
     }
     Counting = false;

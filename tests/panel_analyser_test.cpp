@@ -56,11 +56,11 @@ AnalyserLayout LayOut(const Settings& settings) {
     } values[] = {{33, s.type},       {37, s.range},      {38, s.topLevel},
                   {40, s.mode},       {42, s.resolution}, {43, s.size},
                   {44, s.instantHold}, {51, s.meters},     {55, s.sampleRate}};
-    for (const auto& v : values) FindParam(TableAnalyser, v.id)->value = v.value;
-    return LayOutAnalyserPanel();
+    for (const auto& v : values) FindParam(Unit.tables, TableAnalyser, v.id)->value = v.value;
+    return LayOutAnalyserPanel(Unit.tables);
 }
 
-ParamDesc& Rec(int position) { return AnalyserDisplayTable[position]; }
+ParamDesc& Rec(int position) { return Unit.tables.display[position]; }
 ParamDesc& Live(int band) { return Rec(PosFirstBand + 2 * band); }
 ParamDesc& Held(int band) { return Rec(PosFirstBand + 2 * band + 1); }
 bool IsHidden(const ParamDesc& r) { return (r.flags & Hidden) != 0; }
@@ -353,7 +353,7 @@ TEST(AnalyserTopLevel, ScaleNumbersLineUpWithTheBands) {
             LayOut(Settings().Size(row / 6).Range(row / 3 % 2).Res(row % 3).Top(top));
             const ParamDesc& scale = Rec(PosScaleLeft);
             const ParamDesc& band = Live(29);
-            const AnalyserLayout l = ComputeAnalyserLayout(CurrentAnalyserSettings());
+            const AnalyserLayout l = ComputeAnalyserLayout(CurrentAnalyserSettings(Unit.tables));
             for (double t = std::floor(scale.max / scale.step) * scale.step; t >= scale.min; t -= scale.step) {
                 const int place = scale.y - static_cast<int>((t - scale.max) * scale.height / (scale.max - scale.min));
                 const double level = t - l.top + l.shift;  // the band value that number stands for
@@ -600,9 +600,9 @@ TEST(AnalyserLayoutRecords, RepeatedPaintsChangeNothing) {
     const Settings s = Settings().Type(Band20Q5).Size(Medium).Range(Range50).Meters(1).Mode(PeakHold);
     const AnalyserLayout first = LayOut(s);
     ParamDesc before[AnalyserDisplayCount];
-    std::memcpy(before, AnalyserDisplayTable, sizeof before);
+    std::memcpy(before, Unit.tables.display, sizeof before);
     const AnalyserLayout second = LayOut(s);
-    EXPECT_EQ(std::memcmp(before, AnalyserDisplayTable, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(before, Unit.tables.display, sizeof before), 0);
     EXPECT_EQ(first.clientWidth, second.clientWidth);
     EXPECT_EQ(first.clientHeight, second.clientHeight);
 }
@@ -610,14 +610,14 @@ TEST(AnalyserLayoutRecords, RepeatedPaintsChangeNothing) {
 TEST(AnalyserLayoutRecords, ATableTooShortIsLeftAlone) {
     FreshStart();
     ParamDesc copy[AnalyserDisplayCount];
-    std::memcpy(copy, AnalyserDisplayTable, sizeof copy);
+    std::memcpy(copy, Unit.tables.display, sizeof copy);
     ApplyAnalyserLayout(ComputeAnalyserLayout(Settings().s), copy, AnalyserDisplayCount - 1);
     ApplyAnalyserLayout(ComputeAnalyserLayout(Settings().s), nullptr, AnalyserDisplayCount);
-    EXPECT_EQ(std::memcmp(copy, AnalyserDisplayTable, sizeof copy), 0);
+    EXPECT_EQ(std::memcmp(copy, Unit.tables.display, sizeof copy), 0);
     AnalyserLayout bogus = ComputeAnalyserLayout(Settings().s);
     bogus.row = 18;  // not a layout the computation makes
     ApplyAnalyserLayout(bogus, copy, AnalyserDisplayCount);
-    EXPECT_EQ(std::memcmp(copy, AnalyserDisplayTable, sizeof copy), 0);
+    EXPECT_EQ(std::memcmp(copy, Unit.tables.display, sizeof copy), 0);
 }
 
 // ---- settings the program never writes ----
@@ -828,7 +828,7 @@ TEST(AnalyserAnySettings, RandomValuesOutOfRangeLayOutInsideTheTables) {
 // The settings come from the analyser table, by id.
 TEST(AnalyserAnySettings, SettingsAreReadFromTheAnalyserTable) {
     FreshStart();
-    const AnalyserSettings s = CurrentAnalyserSettings();
+    const AnalyserSettings s = CurrentAnalyserSettings(Unit.tables);
     EXPECT_EQ(s.type, 0);
     EXPECT_EQ(s.topLevel, 2);  // the start value: "-50 dB"
     EXPECT_EQ(s.meters, 1);
@@ -912,7 +912,7 @@ TEST(AnalyserPaint, EverySizeAndModeReadsInsideTheBitmaps) {
             SoftCanvas canvas;
             std::string error;
             LayOut(s);
-            ASSERT_TRUE(RenderPanel(&canvas, QIV_ART_DIR, PanelAnalyser, &error)) << error;
+            ASSERT_TRUE(RenderPanel(Unit.tables, &canvas, QIV_ART_DIR, PanelAnalyser, &error)) << error;
             EXPECT_EQ(canvas.outsideReads, 0) << "row " << row << " mode " << m;
             const AnalyserLayout l = ComputeAnalyserLayout(s.s);
             EXPECT_EQ(canvas.target.width, l.clientWidth);

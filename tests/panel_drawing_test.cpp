@@ -21,7 +21,7 @@ std::vector<CopyCall> Draw(const ParamDesc& r) {
     return rec.copies;
 }
 
-ParamDesc& DmRecord(int id) { return *FindParam(TableDualMono, id); }
+ParamDesc& DmRecord(int id) { return *FindParam(Unit.tables, TableDualMono, id); }
 
 // A canvas over a plain target with the generated bitmaps.
 struct Painted {
@@ -294,7 +294,7 @@ TEST(Scale, WithoutAWholeStepNothingIsDrawn) {
 
 TEST(Legend, LabelsCentredOnTheirPlaces) {
     FreshStart();
-    ParamDesc legend = AnalyserDisplayTable[2];  // BandLegend10A, x 30, 112 wide, max 4
+    ParamDesc legend = Unit.tables.display[2];  // BandLegend10A, x 30, 112 wide, max 4
     const auto copies = Draw(legend);
     // "31.5", "125", "500", "2k", "8k": 4 + 3 + 3 + 2 + 2 glyphs.
     ASSERT_EQ(copies.size(), 14u);
@@ -307,7 +307,7 @@ TEST(Legend, LabelsCentredOnTheirPlaces) {
 
 TEST(Legend, SingleLabelEndsAtTheRightEdge) {
     FreshStart();
-    ParamDesc over = AnalyserDisplayTable[6];  // "OVR", max 0, 20 wide at 30
+    ParamDesc over = Unit.tables.display[6];  // "OVR", max 0, 20 wide at 30
     EXPECT_EQ(Draw(over).front(), (CopyCall{9, 6 * ('R' - 32), 0, 6, 10, 44, 140, BlitMode::Or}));
     over.max = 0.5;  // no whole second label: drawn as the single one
     EXPECT_EQ(Draw(over).size(), 3u);
@@ -348,21 +348,21 @@ TEST(NonFinite, NothingLightsForNaN) {
 
 TEST(DrawMarkedControls, DrawsMarkedRecordsAndClearsTheirBits) {
     FreshStart();
-    DualMonoTable[5].flags |= Redraw;                 // Low Cut On/Off
-    DualMonoTable[58].flags |= Redraw | Hidden;       // level bar, hidden
-    DualMonoTable[6].flags |= SendPending;            // not marked: stays
+    Unit.tables.dualMono[5].flags |= Redraw;            // Low Cut On/Off
+    Unit.tables.dualMono[58].flags |= Redraw | Hidden;  // level bar, hidden
+    Unit.tables.dualMono[6].flags |= SendPending;       // not marked: stays
     Recorder rec;
-    DrawMarkedControls(RecordingCanvas(&rec), DualMonoTable, DualMonoCount, false);
+    DrawMarkedControls(RecordingCanvas(&rec), Unit.tables.dualMono, DualMonoCount, false);
     ASSERT_EQ(rec.copies.size(), 1u);
     EXPECT_EQ(rec.copies[0].dstX, 90);
-    EXPECT_EQ(DualMonoTable[5].flags & Redraw, 0u);
-    EXPECT_EQ(DualMonoTable[58].flags, uint32_t(Hidden));  // cleared but not drawn
-    EXPECT_EQ(DualMonoTable[6].flags, uint32_t(SendPending));
+    EXPECT_EQ(Unit.tables.dualMono[5].flags & Redraw, 0u);
+    EXPECT_EQ(Unit.tables.dualMono[58].flags, uint32_t(Hidden));  // cleared but not drawn
+    EXPECT_EQ(Unit.tables.dualMono[6].flags, uint32_t(SendPending));
 
     rec.copies.clear();
-    DrawMarkedControls(RecordingCanvas(&rec), DualMonoTable, DualMonoCount, true);
+    DrawMarkedControls(RecordingCanvas(&rec), Unit.tables.dualMono, DualMonoCount, true);
     for (const CopyCall& c : rec.copies) {
-        const ParamDesc& bar = DualMonoTable[58];
+        const ParamDesc& bar = Unit.tables.dualMono[58];
         const bool insideHidden = c.dstY == bar.y && c.dstX >= bar.x && c.height == 10 && c.slot == 4 &&
                                   c.width > 9;  // the hidden bar's own pieces
         EXPECT_FALSE(insideHidden) << c;
@@ -372,8 +372,8 @@ TEST(DrawMarkedControls, DrawsMarkedRecordsAndClearsTheirBits) {
 TEST(DrawMarkedControls, HiddenRecordLeavesThePanelUntouched) {
     FreshStart();
     Painted p;
-    DualMonoTable[9].flags |= Hidden;  // Expander Threshold Left
-    DrawMarkedControls(CanvasOf(&p.canvas), DualMonoTable, DualMonoCount, true);
+    Unit.tables.dualMono[9].flags |= Hidden;  // Expander Threshold Left
+    DrawMarkedControls(CanvasOf(&p.canvas), Unit.tables.dualMono, DualMonoCount, true);
     for (int y = 30; y < 40; ++y)
         for (int x = 270; x < 320; ++x) ASSERT_EQ(p.At(x, y), Painted::Ground) << x << "," << y;
     EXPECT_NE(p.At(272, 45), Painted::Ground);  // the ratio below is drawn
@@ -387,19 +387,19 @@ TEST(HitTest, EdgesIncludedHiddenNeverHit) {
     EXPECT_FALSE(HitsControl(thr, 269, 35));
     EXPECT_FALSE(HitsControl(thr, 321, 35));
     EXPECT_FALSE(HitsControl(thr, 300, 41));
-    EXPECT_EQ(NextHitControl(DualMonoTable, DualMonoCount, 0, 300, 35), 9);
-    DualMonoTable[9].flags |= Hidden;
-    EXPECT_FALSE(HitsControl(DualMonoTable[9], 300, 35));
-    EXPECT_EQ(NextHitControl(DualMonoTable, DualMonoCount, 0, 300, 35), -1);
+    EXPECT_EQ(NextHitControl(Unit.tables.dualMono, DualMonoCount, 0, 300, 35), 9);
+    Unit.tables.dualMono[9].flags |= Hidden;
+    EXPECT_FALSE(HitsControl(Unit.tables.dualMono[9], 300, 35));
+    EXPECT_EQ(NextHitControl(Unit.tables.dualMono, DualMonoCount, 0, 300, 35), -1);
 }
 
 TEST(HitTest, EveryRecordUnderThePointInTableOrder) {
     FreshStart();
     // A level bar and its peak mark share their rectangle.
-    int first = NextHitControl(DualMonoTable, DualMonoCount, 0, 200, 190);
+    int first = NextHitControl(Unit.tables.dualMono, DualMonoCount, 0, 200, 190);
     ASSERT_EQ(first, 58);
-    EXPECT_EQ(NextHitControl(DualMonoTable, DualMonoCount, first + 1, 200, 190), 60);
-    EXPECT_EQ(NextHitControl(DualMonoTable, DualMonoCount, 61, 200, 190), -1);
+    EXPECT_EQ(NextHitControl(Unit.tables.dualMono, DualMonoCount, first + 1, 200, 190), 60);
+    EXPECT_EQ(NextHitControl(Unit.tables.dualMono, DualMonoCount, 61, 200, 190), -1);
     EXPECT_EQ(NextHitControl(nullptr, 5, 0, 200, 190), -1);
 }
 
@@ -408,7 +408,7 @@ TEST(HitTest, EveryRecordUnderThePointInTableOrder) {
 TEST(Bounds, EveryRectangleFitsItsBitmap) {
     FreshStart();
     for (int t = TableDualMono; t <= TableAnalyser; ++t) {
-        const ParamDesc* table = TableByNumber(t);
+        const ParamDesc* table = TableByNumber(Unit.tables, t);
         for (int i = 0; i < TableRecordCount(t); ++i) {
             const ParamDesc& r = table[i];
             const PanelBitmapSlot* slot = BitmapSlot(r.bitmap);
@@ -441,7 +441,7 @@ TEST(Bounds, NoValueMakesTheDrawingReadOutsideABitmap) {
                              1e300, -1e300, Inf, -Inf, NaN, 1e-300, 16777215, -16777216};
     for (int t = TableDualMono; t <= TableAnalyserDisplay; ++t) {
         FreshStart();
-        ParamDesc* table = TableByNumber(t);
+        ParamDesc* table = TableByNumber(Unit.tables, t);
         const int count = TableRecordCount(t);
         for (double v : values) {
             Painted p(900, 600);

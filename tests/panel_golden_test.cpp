@@ -21,7 +21,7 @@ const char* const GoldenNames[3] = {"dual_mono.bmp", "stereo.bmp", "analyser_set
 RgbImage Paint(int type) {
     SoftCanvas canvas;
     std::string error;
-    EXPECT_TRUE(RenderPanel(&canvas, QIV_ART_DIR, type, &error)) << error;
+    EXPECT_TRUE(RenderPanel(Unit.tables, &canvas, QIV_ART_DIR, type, &error)) << error;
     EXPECT_EQ(canvas.outsideReads, 0);
     return canvas.target;
 }
@@ -61,7 +61,7 @@ void CompareWithGolden(const RgbImage& actual, const std::string& name) {
 TEST(Golden, PanelsWithDemoValues) {
     for (int type = 0; type < 3; ++type) {
         FreshStart();
-        ApplyDemoValues(type);
+        ApplyDemoValues(Unit.tables, type);
         CompareWithGolden(Paint(type), GoldenNames[type]);
     }
     FreshStart();
@@ -98,8 +98,8 @@ TEST(Golden, AnalyserPanels) {
             double value;
         } settings[] = {{33, p.type},   {43, p.size}, {37, p.range},   {42, p.resolution}, {51, p.meters},
                         {40, p.mode},   {44, p.instant}, {38, p.top}, {55, p.rate}};
-        for (const auto& setting : settings) FindParam(TableAnalyser, setting.id)->value = setting.value;
-        ApplyDemoValues(PanelAnalyser);
+        for (const auto& setting : settings) FindParam(Unit.tables, TableAnalyser, setting.id)->value = setting.value;
+        ApplyDemoValues(Unit.tables, PanelAnalyser);
         const RgbImage image = Paint(PanelAnalyser);
         EXPECT_EQ(image.width, p.width);
         EXPECT_EQ(image.height, p.height);
@@ -118,7 +118,7 @@ RgbImage Zoomed(const RgbImage& panel, int halves) {
 TEST(Golden, PanelsAt200Percent) {
     constexpr int halves200 = 4;
     FreshStart();
-    ApplyDemoValues(PanelDualMono);
+    ApplyDemoValues(Unit.tables, PanelDualMono);
     const RgbImage dualMono = Zoomed(Paint(PanelDualMono), halves200);
     EXPECT_EQ(dualMono.width, 1598);
     EXPECT_EQ(dualMono.height, 504);
@@ -129,8 +129,8 @@ TEST(Golden, PanelsAt200Percent) {
         int id;
         double value;
     } smallest[] = {{33, 0}, {43, 0}, {37, 0}, {42, 1}, {51, 0}, {40, 1}, {44, 0}, {38, 7}, {55, 1}};
-    for (const auto& setting : smallest) FindParam(TableAnalyser, setting.id)->value = setting.value;
-    ApplyDemoValues(PanelAnalyser);
+    for (const auto& setting : smallest) FindParam(Unit.tables, TableAnalyser, setting.id)->value = setting.value;
+    ApplyDemoValues(Unit.tables, PanelAnalyser);
     CompareWithGolden(Zoomed(Paint(PanelAnalyser), halves200), "analyser_10band_small_200.bmp");
     FreshStart();
 }
@@ -138,7 +138,7 @@ TEST(Golden, PanelsAt200Percent) {
 TEST(Golden, EmptyPanelIsFlatGrey) {
     SoftCanvas canvas;
     std::string error;
-    ASSERT_TRUE(RenderPanel(&canvas, QIV_ART_DIR, PanelEmpty, &error)) << error;
+    ASSERT_TRUE(RenderPanel(Unit.tables, &canvas, QIV_ART_DIR, PanelEmpty, &error)) << error;
     EXPECT_EQ(canvas.target.width, 300);
     EXPECT_EQ(canvas.target.height, 20);
     EXPECT_EQ(canvas.target.pixels, std::vector<uint32_t>(300 * 20, 0x787878u));
@@ -150,22 +150,22 @@ TEST(Redraw, MarkedRecordsBringThePanelUpToDate) {
     FreshStart();
     SoftCanvas canvas;
     std::string error;
-    ASSERT_TRUE(RenderPanel(&canvas, QIV_ART_DIR, 0, &error)) << error;
+    ASSERT_TRUE(RenderPanel(Unit.tables, &canvas, QIV_ART_DIR, 0, &error)) << error;
     const struct {
         int id;
         double value;
     } changes[] = {{9, -110}, {10, 4.5}, {5, 0}, {55, 6}, {56, 2}, {46, -33}, {42, 20},
                    {64, -0.7}, {48, -3}, {59, -3}, {50, -3}, {67, 1}};
     for (const auto& c : changes) {
-        ParamDesc* r = FindParam(TableDualMono, c.id);
+        ParamDesc* r = FindParam(Unit.tables, TableDualMono, c.id);
         r->value = c.value;
         r->flags |= Redraw;
     }
     canvas.copies = 0;
-    DrawMarkedControls(CanvasOf(&canvas), DualMonoTable, DualMonoCount, false);
+    DrawMarkedControls(CanvasOf(&canvas), Unit.tables.dualMono, DualMonoCount, false);
     EXPECT_GT(canvas.copies, 0);
     EXPECT_LT(canvas.copies, 100);  // a dozen records, not the whole panel (about 700 copies)
-    for (int i = 0; i < DualMonoCount; ++i) EXPECT_EQ(DualMonoTable[i].flags & Redraw, 0u);
+    for (int i = 0; i < DualMonoCount; ++i) EXPECT_EQ(Unit.tables.dualMono[i].flags & Redraw, 0u);
     const RgbImage incremental = canvas.target;
     EXPECT_EQ(incremental.pixels, Paint(0).pixels);
     FreshStart();

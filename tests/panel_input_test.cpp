@@ -19,7 +19,7 @@ namespace {
 
 constexpr double Inf = std::numeric_limits<double>::infinity();
 
-ParamDesc& Dm(int id) { return *FindParam(TableDualMono, id); }
+ParamDesc& Dm(int id) { return *FindParam(Unit.tables, TableDualMono, id); }
 
 class PanelInputTest : public ::testing::Test {
 protected:
@@ -34,12 +34,12 @@ protected:
     // y offsets from the press (negative is up).
     void Press(const ParamDesc& r, bool shift = false) {
         pressY = r.y + r.height / 2;
-        PanelPress(Unit, DualMonoTable, DualMonoCount, r.x + r.width / 2, pressY, shift, drag);
+        PanelPress(Unit, Unit.tables.dualMono, DualMonoCount, r.x + r.width / 2, pressY, shift, drag);
     }
     void MoveBy(int dy, bool shift = false) {
-        PanelDragTo(Unit, DualMonoTable, DualMonoCount, pressY + dy, shift, drag);
+        PanelDragTo(Unit, Unit.tables.dualMono, DualMonoCount, pressY + dy, shift, drag);
     }
-    void Release() { PanelRelease(Unit, DualMonoTable, DualMonoCount, drag); }
+    void Release() { PanelRelease(Unit, Unit.tables.dualMono, DualMonoCount, drag); }
 
     PanelDragState drag{};
     int pressY = 0;
@@ -177,13 +177,13 @@ TEST_F(PanelInputTest, PressesHitTheEdgesAndMissHiddenRecordsAndReadouts) {
     } points[] = {{90, 45, true}, {140, 55, true}, {140, 45, true}, {90, 55, true},
                   {141, 50, false}, {89, 50, false}, {100, 56, false}, {100, 44, false}};
     for (const auto& p : points) {
-        PanelPress(Unit, DualMonoTable, DualMonoCount, p.x, p.y, false, drag);
+        PanelPress(Unit, Unit.tables.dualMono, DualMonoCount, p.x, p.y, false, drag);
         EXPECT_EQ((lowCut.flags & Dragging) != 0, p.hit) << p.x << "," << p.y;
         Release();
     }
 
     lowCut.flags |= Hidden;
-    PanelPress(Unit, DualMonoTable, DualMonoCount, 100, 50, false, drag);
+    PanelPress(Unit, Unit.tables.dualMono, DualMonoCount, 100, 50, false, drag);
     EXPECT_EQ(lowCut.flags & Dragging, 0u);
     EXPECT_FALSE(drag.dragging);
     lowCut.flags &= ~static_cast<uint32_t>(Hidden);
@@ -197,7 +197,7 @@ TEST_F(PanelInputTest, PressesHitTheEdgesAndMissHiddenRecordsAndReadouts) {
 
 TEST_F(PanelInputTest, ASwitchFlipsOnEveryPress) {
     ParamDesc& link = Dm(17);  // "Expander Link L/R", off
-    EXPECT_TRUE(PanelPress(Unit, DualMonoTable, DualMonoCount, link.x + 1, link.y + 1, false, drag));
+    EXPECT_TRUE(PanelPress(Unit, Unit.tables.dualMono, DualMonoCount, link.x + 1, link.y + 1, false, drag));
     EXPECT_EQ(link.value, 1.0);
     EXPECT_EQ(link.flags & UserChangeFlags, UserChangeFlags);
     EXPECT_EQ(Unit.link.transmitCount, DragHoldFrames);
@@ -206,24 +206,24 @@ TEST_F(PanelInputTest, ASwitchFlipsOnEveryPress) {
     Release();  // the release does nothing to it
     EXPECT_EQ(link.value, 1.0);
 
-    EXPECT_TRUE(PanelPress(Unit, DualMonoTable, DualMonoCount, link.x + 1, link.y + 1, false, drag));
+    EXPECT_TRUE(PanelPress(Unit, Unit.tables.dualMono, DualMonoCount, link.x + 1, link.y + 1, false, drag));
     EXPECT_EQ(link.value, 0.0);
 
     link.value = 0.7;  // anything above 0.5 counts as on
-    PanelPress(Unit, DualMonoTable, DualMonoCount, link.x, link.y, false, drag);
+    PanelPress(Unit, Unit.tables.dualMono, DualMonoCount, link.x, link.y, false, drag);
     EXPECT_EQ(link.value, 0.0);
 
-    EXPECT_FALSE(PanelPress(Unit, DualMonoTable, DualMonoCount, 5, 5, false, drag)) << "nothing there";
+    EXPECT_FALSE(PanelPress(Unit, Unit.tables.dualMono, DualMonoCount, 5, 5, false, drag)) << "nothing there";
 }
 
 TEST_F(PanelInputTest, APressElsewhereOrADoubleClickStopsEveryDrag) {
     ParamDesc& lowCut = Dm(6);
     Press(lowCut);
-    PanelPress(Unit, DualMonoTable, DualMonoCount, 5, 5, false, drag);
+    PanelPress(Unit, Unit.tables.dualMono, DualMonoCount, 5, 5, false, drag);
     EXPECT_EQ(lowCut.flags & Dragging, 0u);
 
     Press(lowCut);
-    ClearDragging(DualMonoTable, DualMonoCount);
+    ClearDragging(Unit.tables.dualMono, DualMonoCount);
     EXPECT_EQ(lowCut.flags & Dragging, 0u);
 }
 
@@ -380,27 +380,27 @@ TEST_F(PanelInputTest, ARedrawAfterAFrameDrawsOnlyWhatChanged) {
     UnitFrameState s = DefaultState(FunctionDualMono);
     Feed(FrameOf(s));
     Recorder first;
-    DrawMarkedControls(RecordingCanvas(&first), DualMonoTable, DualMonoCount, false);
+    DrawMarkedControls(RecordingCanvas(&first), Unit.tables.dualMono, DualMonoCount, false);
 
     // The same frame again: nothing has changed, nothing is drawn.
     Feed(FrameOf(s));
     Recorder same;
-    DrawMarkedControls(RecordingCanvas(&same), DualMonoTable, DualMonoCount, false);
+    DrawMarkedControls(RecordingCanvas(&same), Unit.tables.dualMono, DualMonoCount, false);
     EXPECT_TRUE(same.copies.empty()) << same.copies.size() << " copies, the first is " << same.copies.front();
 
     // One setting from the unit: that control alone.
     s.settings[7] = 120;  // Low Cut Frequency Right
     Feed(FrameOf(s));
     Recorder one;
-    DrawMarkedControls(RecordingCanvas(&one), DualMonoTable, DualMonoCount, false);
+    DrawMarkedControls(RecordingCanvas(&one), Unit.tables.dualMono, DualMonoCount, false);
     EXPECT_TRUE(AllInside(one.copies, Dm(7)));
-    for (int i = 0; i < DualMonoCount; ++i) EXPECT_EQ(DualMonoTable[i].flags & Redraw, 0u) << i;
+    for (int i = 0; i < DualMonoCount; ++i) EXPECT_EQ(Unit.tables.dualMono[i].flags & Redraw, 0u) << i;
 
     // One meter: the bar and its peak mark, nothing else.
     s.meters.level[1] = 4194304;
     Feed(FrameOf(s));
     Recorder meter;
-    DrawMarkedControls(RecordingCanvas(&meter), DualMonoTable, DualMonoCount, false);
+    DrawMarkedControls(RecordingCanvas(&meter), Unit.tables.dualMono, DualMonoCount, false);
     EXPECT_TRUE(AllInside(meter.copies, Dm(49)));
 }
 

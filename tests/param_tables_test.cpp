@@ -34,7 +34,7 @@ protected:
 TEST_F(ParamTables, IdsAreUniqueWithinEachFunctionTable) {
     for (const TableInfo& t : MainTables) {
         std::set<int> seen;
-        const ParamDesc* table = TableByNumber(t.number);
+        const ParamDesc* table = TableByNumber(Unit.tables, t.number);
         for (int i = 0; i < TableRecordCount(t.number); ++i) {
             EXPECT_TRUE(seen.insert(table[i].id).second) << "table " << t.number << " repeats id " << table[i].id;
             EXPECT_GE(table[i].id, 0);
@@ -45,15 +45,15 @@ TEST_F(ParamTables, IdsAreUniqueWithinEachFunctionTable) {
 
 TEST_F(ParamTables, EveryRecordIsReachedThroughItsId) {
     for (const TableInfo& t : MainTables) {
-        ParamDesc* table = TableByNumber(t.number);
+        ParamDesc* table = TableByNumber(Unit.tables, t.number);
         for (int i = 0; i < TableRecordCount(t.number); ++i)
-            EXPECT_EQ(FindParam(t.number, table[i].id), &table[i]) << table[i].name;
+            EXPECT_EQ(FindParam(Unit.tables, t.number, table[i].id), &table[i]) << table[i].name;
     }
 }
 
 TEST_F(ParamTables, LabelListsCoverEveryIndexUpToMax) {
     for (int t = TableDualMono; t <= TableAnalyserDisplay; ++t) {
-        const ParamDesc* table = TableByNumber(t);
+        const ParamDesc* table = TableByNumber(Unit.tables, t);
         for (int i = 0; i < TableRecordCount(t); ++i) {
             const ParamDesc& r = table[i];
             const bool wantsLabels = r.kind == ControlKind::Choice || r.kind == ControlKind::CyclicChoice ||
@@ -72,7 +72,7 @@ TEST_F(ParamTables, LabelListsCoverEveryIndexUpToMax) {
 
 TEST_F(ParamTables, StartValuesLieWithinLimitsAndTextFieldsAreTerminated) {
     for (int t = TableDualMono; t <= TableAnalyser; ++t) {
-        const ParamDesc* table = TableByNumber(t);
+        const ParamDesc* table = TableByNumber(Unit.tables, t);
         for (int i = 0; i < TableRecordCount(t); ++i) {
             const ParamDesc& r = table[i];
             EXPECT_LT(r.min, r.max) << r.name;
@@ -91,7 +91,7 @@ TEST_F(ParamTables, StartValuesLieWithinLimitsAndTextFieldsAreTerminated) {
 
 TEST_F(ParamTables, EveryRectangleLiesInsideItsPanel) {
     for (const TableInfo& t : MainTables) {
-        const ParamDesc* table = TableByNumber(t.number);
+        const ParamDesc* table = TableByNumber(Unit.tables, t.number);
         for (int i = 0; i < TableRecordCount(t.number); ++i) {
             const ParamDesc& r = table[i];
             EXPECT_GE(r.x, 0) << r.name;
@@ -106,7 +106,7 @@ TEST_F(ParamTables, EveryRectangleLiesInsideItsPanel) {
 
 TEST_F(ParamTables, NoTwoEditableControlsOverlap) {
     for (const TableInfo& t : MainTables) {
-        const ParamDesc* table = TableByNumber(t.number);
+        const ParamDesc* table = TableByNumber(Unit.tables, t.number);
         const int n = TableRecordCount(t.number);
         for (int i = 0; i < n; ++i) {
             for (int j = i + 1; j < n; ++j) {
@@ -123,7 +123,7 @@ TEST_F(ParamTables, NoTwoEditableControlsOverlap) {
 
 TEST_F(ParamTables, EveryRecordWithAHostCommandIsASavedKind) {
     for (const TableInfo& t : MainTables) {
-        const ParamDesc* table = TableByNumber(t.number);
+        const ParamDesc* table = TableByNumber(Unit.tables, t.number);
         for (int i = 0; i < TableRecordCount(t.number); ++i) {
             const ParamDesc& r = table[i];
             if (FindParamCommand(t.number, r.id) != nullptr) {
@@ -140,8 +140,8 @@ TEST_F(ParamTables, StereoIsDualMonoWithoutTheRightChannelSettings) {
     const std::set<int> movedAcross = {17, 66};
 
     int common = 0;
-    for (const ParamDesc& dm : DualMonoTable) {
-        const ParamDesc* st = FindParam(TableStereo, dm.id);
+    for (const ParamDesc& dm : Unit.tables.dualMono) {
+        const ParamDesc* st = FindParam(Unit.tables, TableStereo, dm.id);
         if (missing.count(dm.id)) {
             EXPECT_EQ(st, nullptr) << dm.name;
             continue;
@@ -178,8 +178,8 @@ TEST_F(ParamTables, StereoIsDualMonoWithoutTheRightChannelSettings) {
 
 TEST_F(ParamTables, AnalyserRepeatsInputMeterAndOutputSettingsWithEqualLimits) {
     for (int id : {0, 1, 2, 3, 4, 52, 53, 54, 55, 56, 57, 58, 61, 65}) {
-        const ParamDesc* a = FindParam(TableAnalyser, id);
-        const ParamDesc* dm = FindParam(TableDualMono, id);
+        const ParamDesc* a = FindParam(Unit.tables, TableAnalyser, id);
+        const ParamDesc* dm = FindParam(Unit.tables, TableDualMono, id);
         ASSERT_NE(a, nullptr) << id;
         ASSERT_NE(dm, nullptr) << id;
         EXPECT_STREQ(a->name, dm->name);
@@ -189,38 +189,38 @@ TEST_F(ParamTables, AnalyserRepeatsInputMeterAndOutputSettingsWithEqualLimits) {
         EXPECT_EQ(a->value, dm->value) << a->name;
         EXPECT_EQ(a->labels, dm->labels) << a->name;
     }
-    EXPECT_EQ(FindParam(TableAnalyser, 41), nullptr);
-    EXPECT_STREQ(FindParam(TableAnalyser, 33)->name, "Analyser Type Select");
-    EXPECT_STREQ(FindParam(TableDualMono, 33)->name, "De-esser Key Listen");
+    EXPECT_EQ(FindParam(Unit.tables, TableAnalyser, 41), nullptr);
+    EXPECT_STREQ(FindParam(Unit.tables, TableAnalyser, 33)->name, "Analyser Type Select");
+    EXPECT_STREQ(FindParam(Unit.tables, TableDualMono, 33)->name, "De-esser Key Listen");
 }
 
 TEST_F(ParamTables, AnalyserDisplayRecordsAreNumberedAtStartUp) {
     for (int b = 0; b < 30; ++b) {
-        const ParamDesc& bar = AnalyserDisplayTable[7 + 2 * b];
-        const ParamDesc& peak = AnalyserDisplayTable[8 + 2 * b];
+        const ParamDesc& bar = Unit.tables.display[7 + 2 * b];
+        const ParamDesc& peak = Unit.tables.display[8 + 2 * b];
         EXPECT_EQ(bar.id, 2 * b);
         EXPECT_EQ(peak.id, 2 * b + 1);
         EXPECT_EQ(bar.value, -130.0);
         EXPECT_EQ(peak.value, 0.0);
-        EXPECT_EQ(FindParam(TableAnalyserDisplay, 2 * b), &bar);
+        EXPECT_EQ(FindParam(Unit.tables, TableAnalyserDisplay, 2 * b), &bar);
     }
-    for (int r = 67; r <= 72; ++r) EXPECT_EQ(AnalyserDisplayTable[r].id, 64 + r - 67);
-    EXPECT_EQ(AnalyserDisplayTable[71].value, -130.0);
-    EXPECT_EQ(AnalyserDisplayTable[72].value, 0.0);
+    for (int r = 67; r <= 72; ++r) EXPECT_EQ(Unit.tables.display[r].id, 64 + r - 67);
+    EXPECT_EQ(Unit.tables.display[71].value, -130.0);
+    EXPECT_EQ(Unit.tables.display[72].value, 0.0);
     // The level meter bars shadow the two meter legends in the index.
-    EXPECT_EQ(FindParam(TableAnalyserDisplay, 68), &AnalyserDisplayTable[71]);
-    EXPECT_EQ(FindParam(TableAnalyserDisplay, 69), &AnalyserDisplayTable[72]);
-    EXPECT_EQ(FindParam(TableAnalyserDisplay, 70), &AnalyserDisplayTable[6]);
-    EXPECT_EQ(FindParam(TableAnalyserDisplay, 60), &AnalyserDisplayTable[0]);
+    EXPECT_EQ(FindParam(Unit.tables, TableAnalyserDisplay, 68), &Unit.tables.display[71]);
+    EXPECT_EQ(FindParam(Unit.tables, TableAnalyserDisplay, 69), &Unit.tables.display[72]);
+    EXPECT_EQ(FindParam(Unit.tables, TableAnalyserDisplay, 70), &Unit.tables.display[6]);
+    EXPECT_EQ(FindParam(Unit.tables, TableAnalyserDisplay, 60), &Unit.tables.display[0]);
 }
 
 TEST_F(ParamTables, FindParamRejectsUnknownTablesAndIds) {
-    EXPECT_EQ(FindParam(TableStereo, 7), nullptr);
-    EXPECT_EQ(FindParam(0, 0), nullptr);
-    EXPECT_EQ(FindParam(5, 0), nullptr);
-    EXPECT_EQ(FindParam(TableDualMono, -1), nullptr);
-    EXPECT_EQ(FindParam(TableDualMono, 71), nullptr);
-    EXPECT_EQ(FindParam(TableAnalyser, 5), nullptr);
+    EXPECT_EQ(FindParam(Unit.tables, TableStereo, 7), nullptr);
+    EXPECT_EQ(FindParam(Unit.tables, 0, 0), nullptr);
+    EXPECT_EQ(FindParam(Unit.tables, 5, 0), nullptr);
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, -1), nullptr);
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 71), nullptr);
+    EXPECT_EQ(FindParam(Unit.tables, TableAnalyser, 5), nullptr);
 }
 
 struct FormatCase {
@@ -235,7 +235,7 @@ TEST_F(ParamTables, NumericTextIsCutNotRounded) {
         {25.5, 1, "25.5"},    {80.0, 0, "80"},     {4.3999999999999995, 1, "4.4"},
         {-110.0, 0, "-110"},  {-0.4, 0, "-0"},     {0.29999999999, 1, "0.3"}, {170.0, 1, "170.0"},
     };
-    ParamDesc r = DualMonoTable[6];
+    ParamDesc r = Unit.tables.dualMono[6];
     char text[64];
     for (const FormatCase& c : cases) {
         r.value = c.value;
@@ -247,7 +247,7 @@ TEST_F(ParamTables, NumericTextIsCutNotRounded) {
 }
 
 TEST_F(ParamTables, NumericTextNeverOverrunsItsBuffer) {
-    ParamDesc r = DualMonoTable[6];
+    ParamDesc r = Unit.tables.dualMono[6];
     char text[8];
     for (double v : {1e300, -1e300, HUGE_VAL, -HUGE_VAL, std::nan(""), 12345678.9}) {
         r.value = v;
@@ -261,7 +261,7 @@ TEST_F(ParamTables, NumericTextNeverOverrunsItsBuffer) {
 }
 
 TEST_F(ParamTables, LabelOfNeverReadsOutsideTheList) {
-    const ParamDesc& input = DualMonoTable[0];  // three labels, max 2
+    const ParamDesc& input = Unit.tables.dualMono[0];  // three labels, max 2
     EXPECT_STREQ(LabelOf(input, 2.9), "MicPh ");
     EXPECT_STREQ(LabelOf(input, 0.0), "Line  ");
     EXPECT_EQ(LabelOf(input, 3.0), nullptr);
@@ -269,7 +269,7 @@ TEST_F(ParamTables, LabelOfNeverReadsOutsideTheList) {
     EXPECT_EQ(LabelOf(input, 255.0), nullptr);
     EXPECT_EQ(LabelOf(input, std::nan("")), nullptr);
     EXPECT_EQ(LabelOf(input, HUGE_VAL), nullptr);
-    EXPECT_EQ(LabelOf(DualMonoTable[6], 0.0), nullptr);  // no labels
+    EXPECT_EQ(LabelOf(Unit.tables.dualMono[6], 0.0), nullptr);  // no labels
 
     ParamDesc widened = input;  // a max larger than the list
     widened.max = 10;
@@ -277,7 +277,7 @@ TEST_F(ParamTables, LabelOfNeverReadsOutsideTheList) {
 }
 
 TEST_F(ParamTables, BandCountsFollowTheAnalyserTypes) {
-    const ParamDesc* type = FindParam(TableAnalyser, 33);
+    const ParamDesc* type = FindParam(Unit.tables, TableAnalyser, 33);
     ASSERT_NE(type, nullptr);
     for (int t = 0; t <= static_cast<int>(type->max); ++t) {
         const std::string label = LabelOf(*type, t);

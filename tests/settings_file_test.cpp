@@ -30,7 +30,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 std::string Format(const ProgramSettingsData& s) {
     char buffer[SettingsTextCapacity];
-    const size_t n = FormatSettingsFile(s, buffer, sizeof buffer);
+    const size_t n = FormatSettingsFile(Unit.tables, s, buffer, sizeof buffer);
     return std::string(buffer, n);
 }
 
@@ -40,7 +40,7 @@ ProgramSettingsData Read(const std::string& text) {
     return s;
 }
 
-const ParamDesc& Analyser(int id) { return *FindParam(TableAnalyser, id); }
+const ParamDesc& Analyser(int id) { return *FindParam(Unit.tables, TableAnalyser, id); }
 
 class SettingsFileTest : public ::testing::Test {
 protected:
@@ -58,7 +58,7 @@ TEST_F(SettingsFileTest, DefaultsGiveTheThirtySevenLinesInOrderThenTheAddedOnes)
     for (size_t i = 0; i < head.size(); ++i) EXPECT_EQ(lines[i], head[i]) << "line " << i + 1;
     for (int i = 0; i < AnalyserCount; ++i) {
         char expected[128];
-        std::snprintf(expected, sizeof expected, "%s=%f", AnalyserTable[i].name, AnalyserTable[i].value);
+        std::snprintf(expected, sizeof expected, "%s=%f", Unit.tables.analyser[i].name, Unit.tables.analyser[i].value);
         EXPECT_EQ(lines[9 + i], expected);
     }
     EXPECT_EQ(lines[9], "Input Select Left=0.000000");
@@ -89,7 +89,7 @@ TEST_F(SettingsFileTest, PanelSizeIsReadOnlyAsOfferedAndMeetsNoOlderName) {
         EXPECT_NE(other.compare(0, key.size(), key), 0) << other;
     };
     for (const char* name : SettingsKeyNames) neitherPrefix(name);
-    for (const ParamDesc& p : AnalyserTable) neitherPrefix(p.name);
+    for (const ParamDesc& p : Unit.tables.analyser) neitherPrefix(p.name);
 
     const struct {
         const char* line;
@@ -107,7 +107,7 @@ TEST_F(SettingsFileTest, PanelSizeIsReadOnlyAsOfferedAndMeetsNoOlderName) {
 
 TEST_F(SettingsFileTest, TooSmallABufferWritesNothing) {
     char buffer[100];
-    EXPECT_EQ(FormatSettingsFile(ProgramSettingsData{}, buffer, sizeof buffer), 0u);
+    EXPECT_EQ(FormatSettingsFile(Unit.tables, ProgramSettingsData{}, buffer, sizeof buffer), 0u);
     EXPECT_STREQ(buffer, "");
 }
 

@@ -27,7 +27,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 std::string Written(int function) {
     static char buffer[SetupFileCapacity];
-    const size_t n = FormatSetupFile(function, SetupComment, ProgramSettings.mainWindowRect, buffer, sizeof buffer);
+    const size_t n =
+        FormatSetupFile(Unit.tables, function, SetupComment, ProgramSettings.mainWindowRect, buffer, sizeof buffer);
     return std::string(buffer, n);
 }
 
@@ -39,14 +40,14 @@ protected:
     }
     // Loads `text` into table `t` in chunks of `chunk` bytes.
     int Load(int t, const std::string& text, size_t chunk = 4096, bool sendEvery = false) {
-        BeginSetupLoad(reader, Unit, TableByNumber(t), TableRecordCount(t), SetupComment,
+        BeginSetupLoad(reader, Unit, TableByNumber(Unit.tables, t), TableRecordCount(t), SetupComment,
                        ProgramSettings.mainWindowRect, sendEvery);
         for (size_t at = 0; at < text.size(); at += chunk)
             FeedSetupBytes(reader, text.data() + at, std::min(chunk, text.size() - at));
         FinishSetupLoad(reader);
         return reader.changed;
     }
-    static double Value(int t, int id) { return FindParam(t, id)->value; }
+    static double Value(int t, int id) { return FindParam(Unit.tables, t, id)->value; }
     SetupReader reader{};
 };
 
@@ -90,8 +91,9 @@ TEST_F(SetupFileTest, DualMonoAndStereoFilesHaveTheirKeysInTableOrder) {
 
 TEST_F(SetupFileTest, NoFunctionOrNoRoomWritesNothing) {
     char small[100];
-    EXPECT_EQ(FormatSetupFile(FunctionNone, "", ProgramSettings.mainWindowRect, small, sizeof small), 0u);
-    EXPECT_EQ(FormatSetupFile(FunctionDualMono, "", ProgramSettings.mainWindowRect, small, sizeof small), 0u);
+    EXPECT_EQ(FormatSetupFile(Unit.tables, FunctionNone, "", ProgramSettings.mainWindowRect, small, sizeof small), 0u);
+    EXPECT_EQ(FormatSetupFile(Unit.tables, FunctionDualMono, "", ProgramSettings.mainWindowRect, small, sizeof small),
+              0u);
 }
 
 TEST_F(SetupFileTest, WinPosIsWrittenLeftRightTopBottom) {
@@ -108,8 +110,8 @@ TEST_F(SetupFileTest, ValuesAreLimitedButNeverRounded) {
     EXPECT_EQ(Value(TableDualMono, 58), 1.7);
     EXPECT_EQ(changed, 3) << "a value equal to the current one changes nothing";
     EXPECT_EQ(Unit.link.transmitCount, 5 + 3);
-    EXPECT_EQ(FindParam(TableDualMono, 6)->flags, UserChangeFlags);
-    EXPECT_EQ(FindParam(TableDualMono, 10)->flags, 0u);
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 6)->flags, UserChangeFlags);
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 10)->flags, 0u);
 }
 
 TEST_F(SetupFileTest, WithoutAUnitEverySavedValueOfTheFileIsSent) {
@@ -117,15 +119,16 @@ TEST_F(SetupFileTest, WithoutAUnitEverySavedValueOfTheFileIsSent) {
         "Delay Time Left=0.000000\nDither=2.000000\nExpander Cur. Damping=-50.000000\nALC Link L/R=0.000000\n";
     EXPECT_EQ(Load(TableDualMono, text, 4096, true), 1) << "equal values are sent, not counted";
     EXPECT_EQ(Unit.link.transmitCount, 5 + 1);
-    EXPECT_EQ(FindParam(TableDualMono, 22)->flags, static_cast<uint32_t>(SendPending));
-    EXPECT_EQ(FindParam(TableDualMono, 58)->flags, UserChangeFlags);
-    EXPECT_EQ(DualMonoTable[12].flags, 0u) << "a readout the file names is never sent";
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 22)->flags, static_cast<uint32_t>(SendPending));
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 58)->flags, UserChangeFlags);
+    EXPECT_EQ(Unit.tables.dualMono[12].flags, 0u) << "a readout the file names is never sent";
     const int alcLink = 41;
-    EXPECT_EQ(FindParam(TableDualMono, alcLink)->flags, static_cast<uint32_t>(SendPending));
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, alcLink)->flags, static_cast<uint32_t>(SendPending));
 
     SetUp();
     Load(TableDualMono, text);
-    EXPECT_EQ(FindParam(TableDualMono, 22)->flags, 0u) << "with the unit online the table holds its values";
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 22)->flags, 0u)
+        << "with the unit online the table holds its values";
 }
 
 TEST_F(SetupFileTest, AFileOfAnotherFunctionLoadsTheNamesBothShare) {
@@ -168,11 +171,11 @@ TEST_F(SetupFileTest, AMultiLineCommentIsWrittenAcrossLinesAndOnlyItsFirstLineRe
 }
 
 TEST_F(SetupFileTest, ReadingBackASavedFileMarksOnlyInexactValues) {
-    ParamDesc* ratio = FindParam(TableDualMono, 10);
+    ParamDesc* ratio = FindParam(Unit.tables, TableDualMono, 10);
     double v = ratio->min;
     for (int i = 0; i < 7; ++i) v += ratio->step;  // 1.9000000000000004
     ratio->value = v;
-    FindParam(TableDualMono, 22)->value = 12.5;
+    FindParam(Unit.tables, TableDualMono, 22)->value = 12.5;
     const std::string text = Written(FunctionDualMono);
     EXPECT_EQ(Load(TableDualMono, text), 1);
     EXPECT_EQ(ratio->value, 1.9);
@@ -180,7 +183,7 @@ TEST_F(SetupFileTest, ReadingBackASavedFileMarksOnlyInexactValues) {
 }
 
 TEST_F(SetupFileTest, ChunksDoNotMatter) {
-    ParamDesc* delay = FindParam(TableDualMono, 22);
+    ParamDesc* delay = FindParam(Unit.tables, TableDualMono, 22);
     const std::string text = "Comment=abc\nDelay Time Left=12.3\nWinPos=1,2,3,4";  // no final line feed
     for (size_t chunk : {1u, 2u, 7u, 4096u}) {
         SetUp();
@@ -243,10 +246,10 @@ TEST_F(SetupFileTest, NumbersBeyondReasonAreLimited) {
 TEST_F(SetupFileTest, PrefixMatchingTakesTheFirstEntryInTableOrder) {
     // "Expander Cur. Damping" is a readout, matched by prefix all the same.
     Load(TableDualMono, "Expander Cur. Damping=-20\nLevel Meter Left=-5\n");
-    EXPECT_EQ(DualMonoTable[12].value, -20.0);
-    EXPECT_EQ(DualMonoTable[16].value, -50.0) << "the second record of that name is never reached";
-    EXPECT_EQ(DualMonoTable[58].value, -5.0);
-    EXPECT_EQ(DualMonoTable[60].value, 0.0);
+    EXPECT_EQ(Unit.tables.dualMono[12].value, -20.0);
+    EXPECT_EQ(Unit.tables.dualMono[16].value, -50.0) << "the second record of that name is never reached";
+    EXPECT_EQ(Unit.tables.dualMono[58].value, -5.0);
+    EXPECT_EQ(Unit.tables.dualMono[60].value, 0.0);
 }
 
 TEST_F(SetupFileTest, NewTitlesInAnyCase) {

@@ -122,11 +122,11 @@ TEST_F(SetupNamesTest, CopiesAreCutToTheirBuffer) {
 }
 
 TEST_F(SetupNamesTest, TablesNameTheirFunction) {
-    EXPECT_EQ(SetupFunctionOfTable(DualMonoTable), FunctionDualMono);
-    EXPECT_EQ(SetupFunctionOfTable(StereoTable), FunctionStereo);
-    EXPECT_EQ(SetupFunctionOfTable(AnalyserTable), FunctionAnalyser);
-    EXPECT_EQ(SetupFunctionOfTable(AnalyserDisplayTable), FunctionNone);
-    EXPECT_EQ(SetupFunctionOfTable(nullptr), FunctionNone);
+    EXPECT_EQ(SetupFunctionOfTable(Unit.tables, Unit.tables.dualMono), FunctionDualMono);
+    EXPECT_EQ(SetupFunctionOfTable(Unit.tables, Unit.tables.stereo), FunctionStereo);
+    EXPECT_EQ(SetupFunctionOfTable(Unit.tables, Unit.tables.analyser), FunctionAnalyser);
+    EXPECT_EQ(SetupFunctionOfTable(Unit.tables, Unit.tables.display), FunctionNone);
+    EXPECT_EQ(SetupFunctionOfTable(Unit.tables, nullptr), FunctionNone);
 }
 
 TEST_F(SetupNamesTest, FileMessages) {

@@ -165,7 +165,7 @@ TEST_F(Qiv72simPty, RoundTripThroughTheLinkedPty) {
 
     // A user change goes out (after garbage, split over two writes) and the
     // unit takes it.
-    ASSERT_TRUE(CommitUserValue(Unit, *FindParam(TableDualMono, 6), 120, 5));
+    ASSERT_TRUE(CommitUserValue(Unit, *FindParam(Unit.tables, TableDualMono, 6), 120, 5));
     ASSERT_TRUE(line.Pump([] { return !Fake.written.empty(); }, 2000, true));
     EXPECT_EQ(Fake.written[0], (Bytes{'Q', 'E', 'N', 7, 120, 0, 0, 0x81}));
     ASSERT_TRUE(WaitFor([&] { return ReadText(log).find("51 45 4e 07 78 00 00 81\n") != std::string::npos; }, 2000));
@@ -174,8 +174,8 @@ TEST_F(Qiv72simPty, RoundTripThroughTheLinkedPty) {
     // The unit reports it back: the program stops sending and keeps 120.
     ASSERT_TRUE(line.Pump([] { return Unit.link.transmitCount == 0 && !Unit.requests.endMarkDue; }, 3000));
     line.Pump([] { return false; }, 100);
-    EXPECT_EQ(FindParam(TableDualMono, 6)->value, 120.0);
-    EXPECT_EQ(FindParam(TableDualMono, 6)->flags & SendPending, 0u);
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 6)->value, 120.0);
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 6)->flags & SendPending, 0u);
 
     // An invalid frame is logged as such and changes nothing.
     line.Write({'Q', 'E', 'N', 7, 10, 0, 0, 0});

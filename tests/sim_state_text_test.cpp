@@ -68,7 +68,7 @@ TEST_F(Qiv72simStateText, EverySettingOfTheFunctionOnceUnderItsTableName) {
         const Parsed p = Parse(*unit);
         EXPECT_EQ(p.names.front(), "Function");
         EXPECT_EQ(p.values.at("Function"), UnitFunctionName(fn));
-        const ParamDesc* t = TableByNumber(fn);
+        const ParamDesc* t = TableByNumber(Unit.tables, fn);
         int settings = 0;
         for (int i = 0; i < TableRecordCount(fn); ++i) {
             const ParamDesc& r = t[i];

@@ -83,7 +83,7 @@ long GridSteps(const ParamDesc& r) {
 void Randomise(UnitModel* unit, std::mt19937* rng) {
     const int fn = unit->function;
     const int table = fn == FunctionAnalyser ? TableAnalyser : TableDualMono;  // Stereo carries the Dual Mono ids
-    const ParamDesc* t = TableByNumber(table);
+    const ParamDesc* t = TableByNumber(Unit.tables, table);
     for (int i = 0; i < TableRecordCount(table); ++i) {
         const ParamDesc& r = t[i];
         if (!IsSavedKind(r.kind) || !UnitCarriesSetting(fn, r.id)) continue;
@@ -103,8 +103,8 @@ void Randomise(UnitModel* unit, std::mt19937* rng) {
 const ParamDesc* ProgramRecord(int function, int id) {
     if (function == FunctionStereo)
         for (const SettingField& f : DualMonoSettings)
-            if (f.id == id && f.dualMonoOnly) return FindParam(TableDualMono, id);
-    return FindParam(function, id);
+            if (f.id == id && f.dualMonoOnly) return FindParam(Unit.tables, TableDualMono, id);
+    return FindParam(Unit.tables, function, id);
 }
 
 void ExpectProgramHasUnitState(const UnitModel& unit) {
@@ -167,7 +167,7 @@ TEST_F(Qiv72simUnitModel, MetersDecodeToWhatTheUnitShows) {
         for (int i = 0; i < 400; ++i) {
             Feed(NextOutput(unit.get()));
             const UnitMeterReadings& r = unit->meters.shown;
-            auto v = [&](int table, int id) { return FindParam(table, id)->value; };
+            auto v = [&](int table, int id) { return FindParam(Unit.tables, table, id)->value; };
             if (fn == FunctionAnalyser) {
                 for (int ch = 0; ch < 2; ++ch) {
                     EXPECT_NEAR(v(t, 65 + ch), r.anaLevelDb[ch], 0.1);
@@ -208,7 +208,7 @@ TEST_F(Qiv72simUnitModel, EveryParameterCommandSetsWhatTheProgramMeans) {
             auto unit = NewUnit(fn);
             Exchange(unit.get());
             Exchange(unit.get());
-            ParamDesc* r = FindParam(fn, id);
+            ParamDesc* r = FindParam(Unit.tables, fn, id);
             ASSERT_NE(r, nullptr) << fn << " " << id;
             const double values[] = {r->max, r->min, GridValue(*r, GridSteps(*r) / 2), r->max};
             for (double target : values) {
@@ -255,8 +255,8 @@ TEST_F(Qiv72simUnitModel, StoreTakesNameAndSettingsRecallBringsThemBack) {
         auto unit = NewUnit(fn);
         Exchange(unit.get());
         // A setup worth storing.
-        ASSERT_TRUE(CommitUserValue(Unit, *FindParam(fn, 6), 180, 5));
-        ASSERT_TRUE(CommitUserValue(Unit, *FindParam(fn, 24), 0.0, 5));  // de-esser off
+        ASSERT_TRUE(CommitUserValue(Unit, *FindParam(Unit.tables, fn, 6), 180, 5));
+        ASSERT_TRUE(CommitUserValue(Unit, *FindParam(Unit.tables, fn, 24), 0.0, 5));  // de-esser off
         for (int i = 0; i < 10; ++i) Exchange(unit.get());
         const UnitSettings stored = Current(*unit);
         ASSERT_EQ(UnitValue(*unit, 6), 180.0);
@@ -280,7 +280,7 @@ TEST_F(Qiv72simUnitModel, StoreTakesNameAndSettingsRecallBringsThemBack) {
         ASSERT_TRUE(UnitSetSetting(unit.get(), 6, 90));
         ASSERT_TRUE(UnitSetSetting(unit.get(), 24, 1.0));
         for (int i = 0; i < 3; ++i) Exchange(unit.get());
-        EXPECT_EQ(FindParam(fn, 6)->value, 90.0);
+        EXPECT_EQ(FindParam(Unit.tables, fn, 6)->value, 90.0);
         Unit.requests.recallSlot = 3;
         commands.clear();
         for (int i = 0; i < 10 && (Unit.requests.recallSlot != 0 || Unit.requests.endMarkDue); ++i)
@@ -290,8 +290,8 @@ TEST_F(Qiv72simUnitModel, StoreTakesNameAndSettingsRecallBringsThemBack) {
         EXPECT_EQ(CurrentFunctionState(*unit).currentMemory, 3);
         Exchange(unit.get());
         EXPECT_EQ(Unit.link.currentMemory, 3);
-        EXPECT_EQ(FindParam(fn, 6)->value, 180.0);
-        EXPECT_EQ(FindParam(fn, 24)->value, 0.0);
+        EXPECT_EQ(FindParam(Unit.tables, fn, 6)->value, 180.0);
+        EXPECT_EQ(FindParam(Unit.tables, fn, 24)->value, 0.0);
     }
 }
 
@@ -319,7 +319,7 @@ TEST_F(Qiv72simUnitModel, MemoryNumbersOutsideOneToSixteenAreIgnored) {
 TEST_F(Qiv72simUnitModel, BootChangesFunctionAfterASilentPauseAndKeepsEachFunctionsState) {
     auto unit = NewUnit(FunctionDualMono, 1, 500000);
     Exchange(unit.get());
-    ASSERT_TRUE(CommitUserValue(Unit, *FindParam(TableDualMono, 7), 222, 5));
+    ASSERT_TRUE(CommitUserValue(Unit, *FindParam(Unit.tables, TableDualMono, 7), 222, 5));
     for (int i = 0; i < 10; ++i) Exchange(unit.get());
     ASSERT_EQ(UnitValue(*unit, 7), 222.0);
 
@@ -358,7 +358,7 @@ TEST_F(Qiv72simUnitModel, BootChangesFunctionAfterASilentPauseAndKeepsEachFuncti
     // Back in Dual Mono with what it had before.
     EXPECT_EQ(UnitValue(*unit, 7), 222.0);
     Exchange(unit.get());
-    EXPECT_EQ(FindParam(TableDualMono, 7)->value, 222.0);
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 7)->value, 222.0);
 }
 
 TEST_F(Qiv72simUnitModel, ARebootingUnitIgnoresEverythingAndBadBootCodesAreIgnored) {

@@ -13,12 +13,10 @@
 #include "link/frame_receiver.h"
 #include "model/param_tables.h"
 #include "tests/fakes.h"
-#include "tests/pristine_tables.h"
 
 UnitSession Unit;
 
 void FreshStart() {
-    RestorePristineTables();
     ResetFakes();
     StartSession(Unit, FakeLinkSeams(Fake));
 }

@@ -16,8 +16,7 @@
 // stack), its seams recording into Fake.
 extern UnitSession Unit;
 
-// Tables back to their start-up contents, id indices built, Unit started
-// afresh, fakes emptied.
+// Unit started afresh (its tables as the program starts), fakes emptied.
 void FreshStart();
 
 // The frame for a unit state, as bytes.

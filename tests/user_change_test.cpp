@@ -23,7 +23,7 @@ protected:
 };
 
 TEST_F(UserChangeTest, UserChangeIsClampedMarkedAndCounted) {
-    ParamDesc& lowCut = DualMonoTable[6];
+    ParamDesc& lowCut = Unit.tables.dualMono[6];
     EXPECT_TRUE(CommitUserValue(Unit, lowCut, 300.0, 5));
     EXPECT_EQ(lowCut.value, 250.0);
     EXPECT_EQ(lowCut.flags, UserChangeFlags);
@@ -46,7 +46,7 @@ TEST_F(UserChangeTest, UserChangeIsClampedMarkedAndCounted) {
 }
 
 TEST_F(UserChangeTest, UserChangeToTheShownValueChangesNothing) {
-    ParamDesc& lowCut = DualMonoTable[6];
+    ParamDesc& lowCut = Unit.tables.dualMono[6];
     Unit.link.transmitCount = 2;
     EXPECT_FALSE(CommitUserValue(Unit, lowCut, 50.0, 5));
     EXPECT_FALSE(CommitUserValue(Unit, lowCut, 50.0, 10));
@@ -64,16 +64,16 @@ struct UserPath {
 
 void Click(ParamDesc& r, int dy) {
     PanelDragState drag{};
-    PanelPress(Unit, DualMonoTable, DualMonoCount, r.x + 1, r.y + 1, false, drag);
-    PanelDragTo(Unit, DualMonoTable, DualMonoCount, r.y + 1 + dy, false, drag);
-    PanelRelease(Unit, DualMonoTable, DualMonoCount, drag);
+    PanelPress(Unit, Unit.tables.dualMono, DualMonoCount, r.x + 1, r.y + 1, false, drag);
+    PanelDragTo(Unit, Unit.tables.dualMono, DualMonoCount, r.y + 1 + dy, false, drag);
+    PanelRelease(Unit, Unit.tables.dualMono, DualMonoCount, drag);
 }
 
 void LoadSetup(const char* text) {
     SetupReader reader{};
     char comment[SetupCommentSize] = {};
     ScreenRect window{};
-    BeginSetupLoad(reader, Unit, DualMonoTable, DualMonoCount, comment, window);
+    BeginSetupLoad(reader, Unit, Unit.tables.dualMono, DualMonoCount, comment, window);
     FeedSetupBytes(reader, text, std::strlen(text));
     FinishSetupLoad(reader);
 }
@@ -99,7 +99,7 @@ TEST_F(UserChangeTest, EveryUserPathTurnsARetryIntoANewValue) {
     for (const UserPath& path : paths) {
         FreshStart();
         Unit.link.deviceFunction = path.function;
-        ParamDesc& r = *FindParam(path.function, path.id);
+        ParamDesc& r = *FindParam(Unit.tables, path.function, path.id);
         r.flags |= SendPending | Resend;
         Unit.link.transmitCount = 1;
         path.change(r);

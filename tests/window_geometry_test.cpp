@@ -106,9 +106,9 @@ TEST(FitWindowToPanel, NegativeSizesKeepTheSizeAndOnlyMoveWhenOutside) {
 class AnalyserPanelFit : public ::testing::Test {
 protected:
     void SetUp() override { FreshStart(); }
-    static void Set(int id, double v) { FindParam(TableAnalyser, id)->value = v; }
+    static void Set(int id, double v) { FindParam(Unit.tables, TableAnalyser, id)->value = v; }
     static std::pair<int, int> LaidOut() {
-        const AnalyserLayout l = LayOutAnalyserPanel();
+        const AnalyserLayout l = LayOutAnalyserPanel(Unit.tables);
         return {l.clientWidth, l.clientHeight};
     }
 };

@@ -223,7 +223,7 @@ bool Agrees(int function, int id, double intent, double unitValue) {
 }
 
 bool Tracked(int function, int id) {
-    const ParamDesc* p = FindParam(function, id);
+    const ParamDesc* p = FindParam(Unit.tables, function, id);
     return p != nullptr && IsSavedKind(p->kind);
 }
 
@@ -246,7 +246,7 @@ const SwitchBit* SwitchBits(int function, size_t* count) {
 
 void TakeShadow(Soak& s) {
     for (int t = TableDualMono; t <= TableAnalyser; ++t) {
-        const ParamDesc* table = TableByNumber(t);
+        const ParamDesc* table = TableByNumber(Unit.tables, t);
         for (int i = 0; i < TableRecordCount(t); ++i) {
             s.shadowValue[t][i] = table[i].value;
             s.shadowFlags[t][i] = table[i].flags;
@@ -270,7 +270,7 @@ void InitTracks(Soak& s) {
             Track& tr = s.track[f][id];
             tr = Track{};
             if (!Tracked(f, id)) continue;
-            tr.intent = FindParam(f, id)->value;
+            tr.intent = FindParam(Unit.tables, f, id)->value;
             tr.source = Source::Start;
             tr.unitHeld = true;
             ResetTrackCounters(tr);
@@ -297,7 +297,7 @@ void NoteUserValue(Soak& s, int function, const ParamDesc& r) {
 
 // A record of the current table for an edit of the given kinds, or null.
 ParamDesc* PickRecord(Soak& s, int function, bool numeric, bool toggles) {
-    ParamDesc* table = TableByNumber(function);
+    ParamDesc* table = TableByNumber(Unit.tables, function);
     const int n = TableRecordCount(function);
     ParamDesc* pick[DualMonoCount];
     int count = 0;
@@ -371,7 +371,7 @@ void EndDrag(Soak& s) {
 // A setup file written from a changed copy of the current values, then
 // opened: the program reads it the way it reads a file from disk.
 void LoadSetup(Soak& s, int function) {
-    ParamDesc* table = TableByNumber(function);
+    ParamDesc* table = TableByNumber(Unit.tables, function);
     const int n = TableRecordCount(function);
     double before[DualMonoCount];
     for (int i = 0; i < n; ++i) before[i] = table[i].value;
@@ -381,8 +381,8 @@ void LoadSetup(Soak& s, int function) {
         if (!IsSavedKind(r.kind)) continue;
         r.value = OtherGridValue(s, r);
     }
-    const size_t size = FormatSetupFile(function, SetupComment, ProgramSettings.mainWindowRect, s.setupText,
-                                        sizeof s.setupText);
+    const size_t size = FormatSetupFile(Unit.tables, function, SetupComment, ProgramSettings.mainWindowRect,
+                                        s.setupText, sizeof s.setupText);
     for (int i = 0; i < n; ++i) table[i].value = before[i];
     if (size == 0) return;
 
@@ -432,7 +432,7 @@ void Recall(Soak& s, int function) {
 void MenuKey(Soak& s) {
     static const int Ids[] = {34, 46, 51};
     const int id = Ids[Int(s.userRng, 0, 2)];
-    ParamDesc* r = FindParam(TableAnalyser, id);
+    ParamDesc* r = FindParam(Unit.tables, TableAnalyser, id);
     const double v = id == 34 ? Int(s.userRng, 0, 2) : 1.0 - r->value;
     const double old = r->value;
     RequestParamChange(Unit, v, id, TableAnalyser);
@@ -447,7 +447,7 @@ void MenuKey(Soak& s) {
 // The Edit menu: undo, redo, Compare A/B and the copies. Every value the
 // step changes is one the user set.
 void EditMenuStep(Soak& s, int function) {
-    ParamDesc* table = TableByNumber(function);
+    ParamDesc* table = TableByNumber(Unit.tables, function);
     const int n = TableRecordCount(function);
     double before[DualMonoCount];
     for (int i = 0; i < n; ++i) before[i] = table[i].value;
@@ -626,7 +626,7 @@ void SendHostFrame(Soak& s, const uint8_t* bytes) {
         f.request = Request::Recall;
         ++s.fig.recall.sent;
         // Values still waiting go out after the recall and override it.
-        const ParamDesc* table = TableByNumber(fn);
+        const ParamDesc* table = TableByNumber(Unit.tables, fn);
         for (int i = 0; i < TableRecordCount(fn); ++i)
             if (IsSavedKind(table[i].kind))
                 s.track[fn][table[i].id].followsRecall = (table[i].flags & SendPending) != 0;
@@ -636,14 +636,14 @@ void SendHostFrame(Soak& s, const uint8_t* bytes) {
         const uint32_t word = bytes[4] | (bytes[5] << 8) | (static_cast<uint32_t>(bytes[6]) << 16);
         size_t n = 0;
         const SwitchBit* bits = SwitchBits(fn, &n);
-        const ParamDesc* table = TableByNumber(fn);
+        const ParamDesc* table = TableByNumber(Unit.tables, fn);
         for (size_t k = 0; k < n; ++k) {
             if (!Tracked(fn, bits[k].id)) continue;
             const bool on = (word & bits[k].mask) != 0;
             if (on == (s.track[fn][bits[k].id].intent >= 0.5)) carry(bits[k].id);
             // The record this command was sent for: marked before this
             // answer, JustSent now.
-            const ParamDesc* r = FindParam(fn, bits[k].id);
+            const ParamDesc* r = FindParam(Unit.tables, fn, bits[k].id);
             const int i = static_cast<int>(r - table);
             if ((r->flags & JustSent) && (s.shadowFlags[fn][i] & SendPending)) f.switchId = bits[k].id;
         }
@@ -651,7 +651,7 @@ void SendHostFrame(Soak& s, const uint8_t* bytes) {
         ParsedHostFrame parsed;
         if (ParseHostFrame(bytes, HostFrameSize, &parsed) && Tracked(fn, c->id)) {
             double v = DecodeCommandValue(c->encoding, parsed);
-            v = ClampToLimits(*FindParam(fn, c->id), v);
+            v = ClampToLimits(*FindParam(Unit.tables, fn, c->id), v);
             if (v == s.track[fn][c->id].intent) carry(c->id);
         }
     }
@@ -698,7 +698,7 @@ void OnProgramFrame(Soak& s) {
     Fake.redraws.clear();
 
     for (int t = TableDualMono; t <= TableAnalyser; ++t) {
-        ParamDesc* table = TableByNumber(t);
+        ParamDesc* table = TableByNumber(Unit.tables, t);
         for (int i = 0; i < TableRecordCount(t); ++i) {
             ParamDesc& r = table[i];
             if (!IsSavedKind(r.kind)) continue;
@@ -972,7 +972,7 @@ void Count(Soak& s) {
     const int current = unit.function;
 
     // The program's table of the function the unit runs against the unit.
-    const ParamDesc* table = TableByNumber(current);
+    const ParamDesc* table = TableByNumber(Unit.tables, current);
     for (int i = 0; i < TableRecordCount(current); ++i) {
         const ParamDesc& r = table[i];
         if (r.flags & (SendPending | JustSent)) ++fig.stillMarked;
@@ -996,7 +996,7 @@ void Count(Soak& s) {
         for (int id = 0; id < IdSlots; ++id) {
             if (!Tracked(fn, id)) continue;
             const Track& tr = s.track[fn][id];
-            const ParamDesc& r = *FindParam(fn, id);
+            const ParamDesc& r = *FindParam(Unit.tables, fn, id);
             const bool programOnly = !UnitCarriesSetting(fn, id);
             const double have = programOnly ? r.value : UnitValueOf(unit, fn, id);
             if (Agrees(fn, id, tr.intent, have)) continue;

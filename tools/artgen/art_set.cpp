@@ -36,7 +36,7 @@ std::vector<ArtImage> DrawAllArt() {
         for (int slot = 0; slot < PanelBitmapSlotCount; ++slot)
             if (PanelBitmapSlots[slot].resource == f.resource) a.image = DrawSlotBitmap(slot);
         for (int panel = 0; panel < BitmapPanelCount; ++panel)
-            if (PanelBackgrounds[panel].resource == f.resource) a.image = DrawPanelArt(panel).image;
+            if (PanelBackgrounds[panel].resource == f.resource) a.image = DrawPanelArt(StartTables(), panel).image;
         images.push_back(std::move(a));
     }
     return images;

@@ -15,7 +15,6 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     mkdir(folder.c_str(), 0755);  // may exist already
-    BuildIdIndices();
     std::string error;
     if (!WriteArtFolder(folder, &error)) {
         std::fprintf(stderr, "qiv72art: %s\n", error.c_str());

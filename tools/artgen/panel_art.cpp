@@ -195,7 +195,7 @@ bool Drawn(const ParamDesc& r) { return r.kind != ControlKind::None && (r.flags 
 
 struct Layout {
     const PanelPlan* plan;
-    ParamDesc* table;
+    const ParamDesc* table;
     int count;
     int width, height;
     PanelArt art;
@@ -553,11 +553,11 @@ void PaintFace(Layout& lay) {
 
 }  // namespace
 
-ParamDesc* PanelTable(int panelType) {
+const ParamDesc* PanelTable(const ParamTables& tables, int panelType) {
     switch (panelType) {
-        case 0: return DualMonoTable;
-        case 1: return StereoTable;
-        case 2: return AnalyserTable;
+        case 0: return tables.dualMono;
+        case 1: return tables.stereo;
+        case 2: return tables.analyser;
         default: return nullptr;
     }
 }
@@ -586,11 +586,11 @@ uint32_t WellColourOf(const ParamDesc& r) {
     }
 }
 
-PanelArt DrawPanelArt(int panelType) {
+PanelArt DrawPanelArt(const ParamTables& tables, int panelType) {
     Layout lay;
     if (panelType < 0 || panelType >= BitmapPanelCount) return lay.art;
     lay.plan = &Plans[panelType];
-    lay.table = PanelTable(panelType);
+    lay.table = PanelTable(tables, panelType);
     lay.count = PanelTableCount(panelType);
     lay.width = PanelBackgrounds[panelType].width;
     lay.height = PanelBackgrounds[panelType].height;

@@ -37,13 +37,14 @@ struct PanelArt {
     std::vector<std::pair<int, int>> shared;
 };
 
-// The table a bitmap panel (type 0 to 2) shows, and its record count.
-ParamDesc* PanelTable(int panelType);
+// The table of `tables` a bitmap panel (type 0 to 2) shows, and its record
+// count.
+const ParamDesc* PanelTable(const ParamTables& tables, int panelType);
 int PanelTableCount(int panelType);
 
 // The background of panel type 0 (Dual Mono), 1 (Stereo) or 2 (analyser
-// settings), from the current contents of its table.
-PanelArt DrawPanelArt(int panelType);
+// settings), from the current contents of its table in `tables`.
+PanelArt DrawPanelArt(const ParamTables& tables, int panelType);
 
 // The colour the background shows under a control of this kind and bitmap
 // slot (what the control's image shows where nothing is lit or written).

@@ -226,7 +226,7 @@ private:
     // Loads setup text into the running function and confirms it.
     int PutText(const std::string& text, const char* verb, std::string* comment) {
         const int function = session_.link.deviceFunction;
-        ParamDesc* table = TableByNumber(function);
+        ParamDesc* table = TableByNumber(session_.tables, function);
         const int count = TableRecordCount(function);
         const std::vector<const ParamDesc*> named = SetupEntriesNamed(session_, text, table, count);
         const std::string c = LoadSetupText(session_, text, table, count);
@@ -243,11 +243,11 @@ private:
     // after a message for a name the function lacks.
     bool NamedSettings(int function, const std::vector<std::string>& names, std::vector<ParamDesc*>* out) {
         if (names.empty()) {
-            *out = UnitSettingsOf(function);
+            *out = UnitSettingsOf(session_.tables, function);
             return true;
         }
         for (const std::string& name : names) {
-            ParamDesc* p = FindUnitSetting(function, name);
+            ParamDesc* p = FindUnitSetting(session_.tables, function, name);
             if (p == nullptr) {
                 NoSuchSetting(function, name);
                 return false;
@@ -259,7 +259,7 @@ private:
 
     void NoSuchSetting(int function, const std::string& name) {
         Say("the " + std::string(FunctionName(function)) + " function has no setting \"" + name +
-            "\"; closest: " + Join(ClosestSettingNames(function, name, ClosestNameCount)));
+            "\"; closest: " + Join(ClosestSettingNames(session_.tables, function, name, ClosestNameCount)));
     }
 
     int Status() {
@@ -311,7 +311,7 @@ private:
 
     int Get() {
         if (int r = Connect()) return r;
-        const std::string text = FormatSetupText(session_.link.deviceFunction, "");
+        const std::string text = FormatSetupText(session_.tables, session_.link.deviceFunction, "");
         if (o_.args[0] == "-") {
             std::fwrite(text.data(), 1, text.size(), stdout);
             return FlushOutput();
@@ -368,7 +368,7 @@ private:
             std::vector<SetupProblem> problems = CheckSetupText(text, function);
             if (fileFunction != FunctionNone && fileFunction != function) {
                 const std::vector<std::string> skipped =
-                    SetupNamesSkipped(text, TableByNumber(function), TableRecordCount(function));
+                    SetupNamesSkipped(text, TableByNumber(session_.tables, function), TableRecordCount(function));
                 Say(shown + " is a " + FunctionName(fileFunction) + " setup; the unit runs " + FunctionName(function) +
                     ": loading the settings " + FunctionName(function) + " has" +
                     (skipped.empty() ? "" : "; skipped: " + Join(skipped)));
@@ -391,7 +391,7 @@ private:
             const size_t eq = arg.find('=');
             if (eq == std::string::npos) return Fail(ExitUsage, "expected NAME=VALUE: " + arg);
             const std::string name = arg.substr(0, eq);
-            ParamDesc* p = FindUnitSetting(function, name);
+            ParamDesc* p = FindUnitSetting(session_.tables, function, name);
             if (p == nullptr) {
                 NoSuchSetting(function, name);
                 return ExitUsage;
@@ -490,7 +490,7 @@ private:
         const ParamDesc* record;
     };
 
-    static std::vector<Meter> MetersOf(int function) {
+    std::vector<Meter> MetersOf(int function) const {
         std::vector<Meter> out;
         std::map<std::string, int> used;
         auto add = [&](std::string name, const ParamDesc* p) {
@@ -503,10 +503,10 @@ private:
             static const char* const names[] = {"Quarter Left", "Level Left", "Level Right",
                                                 "Quarter Right", "Level Left 2", "Level Right 2"};
             for (int id = AnalyserMeterFirstId; id <= AnalyserMeterLastId; ++id)
-                add(names[id - AnalyserMeterFirstId], FindParam(TableAnalyserDisplay, id));
+                add(names[id - AnalyserMeterFirstId], FindParam(session_.tables, TableAnalyserDisplay, id));
             return out;
         }
-        const ParamDesc* table = TableByNumber(function);
+        const ParamDesc* table = TableByNumber(session_.tables, function);
         for (int i = 0; i < TableRecordCount(function); ++i) {
             const ControlKind k = table[i].kind;
             if (IsSavedKind(k) || k == ControlKind::None || k == ControlKind::Indicator || k == ControlKind::Scale ||
@@ -517,14 +517,14 @@ private:
         return out;
     }
 
-    static int BandCount() {
-        const ParamDesc* type = FindParam(TableAnalyser, AnalyserTypeId);
+    int BandCount() const {
+        const ParamDesc* type = FindParam(session_.tables, TableAnalyser, AnalyserTypeId);
         const int t = type != nullptr ? static_cast<int>(type->value) : 0;
         return t >= 0 && t < AnalyserBandTypes ? AnalyserBandCounts[t] : 0;
     }
 
-    static double BandLevel(int band) {
-        const ParamDesc* p = FindParam(TableAnalyserDisplay, 2 * band);
+    double BandLevel(int band) const {
+        const ParamDesc* p = FindParam(session_.tables, TableAnalyserDisplay, 2 * band);
         return p != nullptr ? p->value : BandFloorDb;
     }
 
@@ -550,7 +550,7 @@ private:
     }
 
     // False once the output is closed or fails.
-    static bool PrintWatchJson(uint64_t frame, int function) {
+    bool PrintWatchJson(uint64_t frame, int function) const {
         std::string out = "{\"frame\":" + std::to_string(frame) + ",\"time\":" + JsonString(UtcNow()) +
                           ",\"function\":" + JsonString(FunctionName(function)) + ",\"meters\":{";
         const std::vector<Meter> meters = MetersOf(function);
@@ -669,7 +669,7 @@ private:
             if (!std::filesystem::exists(*path, ec)) break;
         }
         const std::string text =
-            FormatSetupText(session_.link.deviceFunction, "live setup; memory " + std::to_string(memory) + " was current");
+            FormatSetupText(session_.tables, session_.link.deviceFunction, "live setup; memory " + std::to_string(memory) + " was current");
         std::string error;
         if (!WriteFileReplacing(*path, text, &error)) return Fail(ExitUsage, error + ": nothing changed on the unit");
         return ExitDone;
@@ -687,7 +687,7 @@ private:
         std::filesystem::create_directories(o_.args[0], ec);
         if (ec) return Fail(ExitUsage, "cannot make " + o_.args[0] + ": " + ec.message());
         const int current = session_.link.currentMemory;
-        const std::string live = FormatSetupText(session_.link.deviceFunction, "");
+        const std::string live = FormatSetupText(session_.tables, session_.link.deviceFunction, "");
         std::string liveFile;
         if (int r = KeepLiveSetup(o_.args[0], current, &liveFile)) return r;
         std::vector<std::string> names;
@@ -699,7 +699,7 @@ private:
             if (result != ExitDone) break;
             const std::string path = (std::filesystem::path(o_.args[0]) / MemoryFileName(m, names[m - 1])).string();
             std::string error;
-            if (!WriteFileReplacing(path, FormatSetupText(session_.link.deviceFunction, names[m - 1]), &error))
+            if (!WriteFileReplacing(path, FormatSetupText(session_.tables, session_.link.deviceFunction, names[m - 1]), &error))
                 result = Fail(ExitUsage, error);
         }
         if (StderrIsTerminal()) std::fputs("\n", stderr);
@@ -782,7 +782,7 @@ private:
         if (int r = Confirm("restore", static_cast<int>(files.size()))) return r;
         ArmSecondInterruptEnds(true);
         const int current = session_.link.currentMemory;
-        const std::string live = FormatSetupText(session_.link.deviceFunction, "");
+        const std::string live = FormatSetupText(session_.tables, session_.link.deviceFunction, "");
         std::string liveFile;
         if (int r = KeepLiveSetup(o_.args[0], current, &liveFile)) return r;
         int result = ExitDone;

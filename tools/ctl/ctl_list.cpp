@@ -16,7 +16,7 @@ constexpr int JsonIndent = 2;
 // among them.
 std::vector<const ParamDesc*> SavedSettingsOf(int function) {
     std::vector<const ParamDesc*> out;
-    const ParamDesc* table = TableByNumber(function);
+    const ParamDesc* table = TableByNumber(StartTables(), function);
     for (int i = 0; table != nullptr && i < TableRecordCount(function); ++i)
         if (IsSavedKind(table[i].kind)) out.push_back(&table[i]);
     return out;

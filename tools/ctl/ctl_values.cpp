@@ -219,20 +219,20 @@ ValueReading ParseSettingValue(const ParamDesc& record, const std::string& text,
 }
 
 
-std::vector<ParamDesc*> UnitSettingsOf(int function) {
+std::vector<ParamDesc*> UnitSettingsOf(ParamTables& tables, int function) {
     std::vector<ParamDesc*> out;
-    ParamDesc* table = TableByNumber(function);
+    ParamDesc* table = TableByNumber(tables, function);
     if (function < FunctionDualMono || function > FunctionAnalyser || table == nullptr) return out;
     for (int i = 0; i < TableRecordCount(function); ++i)
         if (IsSavedKind(table[i].kind) && FindParamCommand(function, table[i].id) != nullptr) out.push_back(&table[i]);
     return out;
 }
 
-ParamDesc* FindUnitSetting(int function, const std::string& name) {
+ParamDesc* FindUnitSetting(ParamTables& tables, int function, const std::string& name) {
     std::string wanted = Lower(Trim(name));
     for (const NameAlias& a : NameAliases)
         if (a.function == function && wanted == Lower(a.typed)) wanted = Lower(a.name);
-    for (ParamDesc* p : UnitSettingsOf(function))
+    for (ParamDesc* p : UnitSettingsOf(tables, function))
         if (Lower(p->name) == wanted) return p;
     return nullptr;
 }
@@ -243,10 +243,11 @@ std::string OtherNameOf(int function, const std::string& name) {
     return "";
 }
 
-std::vector<std::string> ClosestSettingNames(int function, const std::string& name, size_t count) {
+std::vector<std::string> ClosestSettingNames(ParamTables& tables, int function, const std::string& name,
+                                             size_t count) {
     std::vector<std::pair<size_t, std::string>> ranked;
     const std::string wanted = Lower(Trim(name));
-    for (const ParamDesc* p : UnitSettingsOf(function)) ranked.emplace_back(EditDistance(wanted, Lower(p->name)), p->name);
+    for (const ParamDesc* p : UnitSettingsOf(tables, function)) ranked.emplace_back(EditDistance(wanted, Lower(p->name)), p->name);
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> out;

@@ -8,22 +8,24 @@
 #include <vector>
 
 struct ParamDesc;
+struct ParamTables;
 struct UnitSession;
 
 // The unit's settings of a function: saved kinds that have a command, in
 // table order.
-std::vector<ParamDesc*> UnitSettingsOf(int function);
+std::vector<ParamDesc*> UnitSettingsOf(ParamTables& tables, int function);
 
 // The setting with that name (case and surrounding blanks ignored), or
 // null. Besides the table's names the tool takes the spelling a name should
 // have had: "Expander Release" for the Stereo table's "Expander Relaese".
-ParamDesc* FindUnitSetting(int function, const std::string& name);
+ParamDesc* FindUnitSetting(ParamTables& tables, int function, const std::string& name);
 // The other name the tool takes for a setting; empty for none.
 std::string OtherNameOf(int function, const std::string& name);
 
 // Up to `count` names of the function's settings nearest to `name` (edit
 // distance, case ignored), nearest first.
-std::vector<std::string> ClosestSettingNames(int function, const std::string& name, size_t count);
+std::vector<std::string> ClosestSettingNames(ParamTables& tables, int function, const std::string& name,
+                                             size_t count);
 
 // A value as typed, read so that it means one thing or is refused:
 // switches 0/1, on/off, true/false, yes/no; selections a label (case,

@@ -36,11 +36,11 @@ bool IsWindowsDeviceName(const std::string& path) {
 
 }  // namespace
 
-std::string FormatSetupText(int function, const std::string& comment) {
+std::string FormatSetupText(const ParamTables& tables, int function, const std::string& comment) {
     char text[SetupCommentSize];
     CopySetupText(text, sizeof text, comment.c_str());
     std::string out(SetupFileCapacity, '\0');
-    out.resize(FormatSetupFile(function, text, ProgramSettingsData{}.mainWindowRect, out.data(), out.size()));
+    out.resize(FormatSetupFile(tables, function, text, ProgramSettingsData{}.mainWindowRect, out.data(), out.size()));
     return out;
 }
 
@@ -73,7 +73,7 @@ std::vector<const ParamDesc*> SetupEntriesNamed(UnitSession& session, const std:
 }
 
 std::string SetupCommentOf(UnitSession& session, const std::string& text, int function) {
-    const ParamDesc* table = TableByNumber(function);
+    const ParamDesc* table = TableByNumber(session.tables, function);
     const int count = TableRecordCount(function);
     std::vector<ParamDesc> scratch(table, table + count);
     const int32_t transmitCount = session.link.transmitCount;
@@ -121,7 +121,7 @@ std::vector<SetupProblem> CheckSetupText(const std::string& text, int function) 
         problems.push_back({1, std::string("a ") + FunctionName(fileFunction) + " setup, not " + FunctionName(function),
                             "read as far as the names agree"});
     }
-    const ParamDesc* table = TableByNumber(function);
+    const ParamDesc* table = TableByNumber(StartTables(), function);
     const int count = TableRecordCount(function);
     int number = 1;
     for (size_t pos = text.find('\n'); pos != std::string::npos && pos + 1 < text.size();) {

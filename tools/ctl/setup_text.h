@@ -7,12 +7,13 @@
 #include <vector>
 
 struct ParamDesc;
+struct ParamTables;
 struct UnitSession;
 
 // The setup file of `function` from its table, with `comment` and the
 // window program's default window rectangle (so that loading it there puts
 // the window somewhere sensible).
-std::string FormatSetupText(int function, const std::string& comment);
+std::string FormatSetupText(const ParamTables& tables, int function, const std::string& comment);
 
 // Reads setup file text into `table` as the window program reads a file
 // (every line that starts with an entry's name sets it, marked for

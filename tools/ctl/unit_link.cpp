@@ -56,7 +56,6 @@ SerialResult UnitLink::Open(const std::string& portName, int silenceLimitMs, Ser
     silenceLimitMs_ = silenceLimitMs;
     const SerialResult r = OpenSerialPort(portName, &port_, error);
     if (r != SerialResult::Ok) return r;
-    BuildIdIndices();
     StartSession(session_, {this, ReadNothing, WriteSeam, ClearRedrawMarks, FrameSeam});
     openedUs_ = MonotonicMicros();
     return r;

@@ -39,8 +39,14 @@ const Example Examples[] = {
 // Where the program's main window starts without settings.
 constexpr ScreenRect DefaultWindow = {100, 100, 900, 380};
 
+// The tables the examples are written from.
+ParamTables& ExampleTables() {
+    static ParamTables tables = StartTables();
+    return tables;
+}
+
 bool Set(int table, const Setting& s) {
-    ParamDesc* t = TableByNumber(table);
+    ParamDesc* t = TableByNumber(ExampleTables(), table);
     for (int i = 0; i < TableRecordCount(table); ++i) {
         if (std::strcmp(t[i].name, s.name) == 0) {
             t[i].value = s.value;
@@ -55,7 +61,7 @@ bool Write(const char* dir, const Example& e) {
     for (const Setting& s : e.settings)
         if (s.name != nullptr && !Set(e.table, s)) return false;
     static char text[SetupFileCapacity];
-    const size_t n = FormatSetupFile(e.function, e.comment, DefaultWindow, text, sizeof text);
+    const size_t n = FormatSetupFile(ExampleTables(), e.function, e.comment, DefaultWindow, text, sizeof text);
     char path[1024];
     std::snprintf(path, sizeof path, "%s/%s", dir, e.file);
     std::FILE* f = std::fopen(path, "wb");
@@ -72,7 +78,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: qiv72examples DIR\n");
         return 2;
     }
-    BuildIdIndices();
     for (const Example& e : Examples)
         if (!Write(argv[1], e)) return 1;
     return 0;

@@ -69,9 +69,10 @@ int main(int argc, char** argv) {
     else if (panelName == "empty") panelType = PanelEmpty;
     else return Usage();
 
-    BuildIdIndices();
+    // The tool's own tables (static: they outlive every call).
+    static ParamTables tables = StartTables();
     int count = 0;
-    ParamDesc* table = RenderTable(panelType, &count);
+    ParamDesc* table = RenderTable(tables, panelType, &count);
     bool demo = false;
     int halves = ZoomHalves100;
     struct IdValue {
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
         if (!ParseValue(equals + 1, &value)) return Usage();
         const int settingId = panelType == PanelAnalyser ? SettingIdOf(key) : -1;
         if (settingId >= 0) {
-            FindParam(TableAnalyser, settingId)->value = value;
+            FindParam(tables, TableAnalyser, settingId)->value = value;
             continue;
         }
         char* end = nullptr;
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
         if (key.empty() || *end != '\0') return Usage();
         values.push_back({id, value});
     }
-    if (demo) ApplyDemoValues(panelType);
+    if (demo) ApplyDemoValues(tables, panelType);
     for (const IdValue& v : values) {
         bool found = false;
         for (int k = 0; k < count; ++k) {
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
 
     SoftCanvas canvas;
     std::string error;
-    if (!RenderPanel(&canvas, art, panelType, &error)) {
+    if (!RenderPanel(tables, &canvas, art, panelType, &error)) {
         std::fprintf(stderr, "qiv72render: %s\n", error.c_str());
         return 1;
     }

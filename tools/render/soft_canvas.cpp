@@ -83,14 +83,14 @@ bool LoadSlotBitmaps(SoftCanvas* canvas, const std::string& artFolder, std::stri
 
 PanelCanvas CanvasOf(SoftCanvas* canvas) { return {canvas, SoftCopy, SoftFill, SoftLine}; }
 
-bool LoadPanelBackground(SoftCanvas* canvas, const std::string& artFolder, int panelType,
+bool LoadPanelBackground(ParamTables& tables, SoftCanvas* canvas, const std::string& artFolder, int panelType,
                          std::string* error) {
     if (panelType == PanelEmpty) {
         canvas->target = RgbImage(EmptyPanelWidth, EmptyPanelHeight, PanelGrey);
         return true;
     }
     if (panelType == PanelAnalyser) {
-        const AnalyserLayout layout = LayOutAnalyserPanel();
+        const AnalyserLayout layout = LayOutAnalyserPanel(tables);
         canvas->target = RgbImage(layout.clientWidth, layout.clientHeight, 0);
         PaintAnalyserBackground(CanvasOf(canvas), layout, layout.clientWidth, layout.clientHeight);
         return true;
@@ -109,21 +109,22 @@ bool LoadPanelBackground(SoftCanvas* canvas, const std::string& artFolder, int p
     return true;
 }
 
-ParamDesc* RenderTable(int panelType, int* count) {
+ParamDesc* RenderTable(ParamTables& tables, int panelType, int* count) {
     switch (panelType) {
-        case 0: *count = DualMonoCount; return DualMonoTable;
-        case 1: *count = StereoCount; return StereoTable;
-        case 2: *count = AnalyserCount; return AnalyserTable;
-        case PanelAnalyser: *count = AnalyserDisplayCount; return AnalyserDisplayTable;
+        case 0: *count = DualMonoCount; return tables.dualMono;
+        case 1: *count = StereoCount; return tables.stereo;
+        case 2: *count = AnalyserCount; return tables.analyser;
+        case PanelAnalyser: *count = AnalyserDisplayCount; return tables.display;
         default: *count = 0; return nullptr;
     }
 }
 
-bool RenderPanel(SoftCanvas* canvas, const std::string& artFolder, int panelType, std::string* error) {
+bool RenderPanel(ParamTables& tables, SoftCanvas* canvas, const std::string& artFolder, int panelType,
+                 std::string* error) {
     if (!LoadSlotBitmaps(canvas, artFolder, error)) return false;
-    if (!LoadPanelBackground(canvas, artFolder, panelType, error)) return false;
+    if (!LoadPanelBackground(tables, canvas, artFolder, panelType, error)) return false;
     int count = 0;
-    ParamDesc* table = RenderTable(panelType, &count);
+    ParamDesc* table = RenderTable(tables, panelType, &count);
     DrawMarkedControls(CanvasOf(canvas), table, count, true);
     return true;
 }
@@ -147,8 +148,8 @@ double SpectrumShape(double x) {
     return f + 0.05 * std::sin(23.0 * x + 0.7);
 }
 
-void ApplyAnalyserDemoValues() {
-    const AnalyserLayout layout = ComputeAnalyserLayout(CurrentAnalyserSettings());
+void ApplyAnalyserDemoValues(ParamTables& tables) {
+    const AnalyserLayout layout = ComputeAnalyserLayout(CurrentAnalyserSettings(tables));
     const AnalyserGeometry& g = AnalyserGeometryTable[layout.row];
     const double lo = g.min + layout.shift, hi = g.max + layout.shift, span = hi - lo;
     const int last = layout.shownBands - 1;
@@ -160,20 +161,20 @@ void ApplyAnalyserDemoValues() {
         // One band has just touched the top.
         if (column == last / 4) held = hi - 0.1;
         if (held > hi - 0.1) held = hi - 0.1;
-        AnalyserDisplayTable[PosFirstBand + 2 * j].value = level;
-        AnalyserDisplayTable[PosFirstBand + 2 * j + 1].value = held;
+        tables.display[PosFirstBand + 2 * j].value = level;
+        tables.display[PosFirstBand + 2 * j + 1].value = held;
     }
     // RMS left, peak left, peak right (in overload), RMS right; the
     // overload peaks over the two peak meters.
     const double meters[6] = {-16.0, -5.0, 0.0, -11.0, -1.5, 0.0};
-    for (int i = 0; i < 6; ++i) AnalyserDisplayTable[PosFirstMeter + i].value = meters[i];
+    for (int i = 0; i < 6; ++i) tables.display[PosFirstMeter + i].value = meters[i];
 }
 
 }  // namespace
 
-void ApplyDemoValues(int panelType) {
+void ApplyDemoValues(ParamTables& tables, int panelType) {
     if (panelType == PanelAnalyser) {
-        ApplyAnalyserDemoValues();
+        ApplyAnalyserDemoValues(tables);
         return;
     }
     struct Demo {
@@ -209,5 +210,5 @@ void ApplyDemoValues(int panelType) {
         default: return;
     }
     for (int i = 0; i < n; ++i)
-        if (ParamDesc* r = FindParam(table, demos[i].id)) r->value = demos[i].value;
+        if (ParamDesc* r = FindParam(tables, table, demos[i].id)) r->value = demos[i].value;
 }

@@ -33,14 +33,15 @@ PanelCanvas CanvasOf(SoftCanvas* canvas);
 // the first two steps of its paint: the layout of the analyser display table
 // for the current analyser settings, then the grey with its sunken frames at
 // the client size the layout gives.
-bool LoadPanelBackground(SoftCanvas* canvas, const std::string& artFolder, int panelType,
+bool LoadPanelBackground(ParamTables& tables, SoftCanvas* canvas, const std::string& artFolder, int panelType,
                          std::string* error);
 
 // The table a panel type shows (null for the empty panel) and its count.
-ParamDesc* RenderTable(int panelType, int* count);
+ParamDesc* RenderTable(ParamTables& tables, int panelType, int* count);
 
 // A paint of the panel: background, then every control of its table.
-bool RenderPanel(SoftCanvas* canvas, const std::string& artFolder, int panelType, std::string* error);
+bool RenderPanel(ParamTables& tables, SoftCanvas* canvas, const std::string& artFolder, int panelType,
+                 std::string* error);
 
 // Meter and readout values that show every part of the drawing at once
 // (lit and dark segments, peak marks, the overload zone, readouts); the
@@ -48,4 +49,4 @@ bool RenderPanel(SoftCanvas* canvas, const std::string& artFolder, int panelType
 // a music-like spectrum with held peaks above it, placed within the band
 // limits of the current analyser settings, and level meters with one
 // channel in overload.
-void ApplyDemoValues(int panelType);
+void ApplyDemoValues(ParamTables& tables, int panelType);

@@ -235,7 +235,6 @@ private:
 };
 
 int Run(const SimOptions& o) {
-    BuildIdIndices();
     auto unit = std::make_unique<UnitModel>();
     UnitOptions uo{};
     uo.function = o.function;

@@ -78,7 +78,7 @@ const SettingField* FieldsOf(int function, size_t* count) {
 // serves Stereo too: the common ids have the same limits).
 const ParamDesc* LimitRecord(int function, int id) {
     const int table = function == FunctionAnalyser ? TableAnalyser : TableDualMono;
-    const ParamDesc* t = TableByNumber(table);
+    const ParamDesc* t = TableByNumber(StartTables(), table);
     const int n = TableRecordCount(table);
     for (int i = 0; i < n; ++i)
         if (t[i].id == id && IsSavedKind(t[i].kind)) return &t[i];

@@ -56,7 +56,7 @@ size_t FormatUnitState(const UnitModel& unit, char* out, size_t capacity) {
     if (unit.unplugHeld) Line(&t, "Cable=out\n");
     Line(&t, "Switch Word=0x%06X\n", static_cast<unsigned>(f.current.switchWord & 0xFFFFFFu));
 
-    const ParamDesc* table = TableByNumber(fn);
+    const ParamDesc* table = TableByNumber(StartTables(), fn);
     const int count = TableRecordCount(fn);
     for (int i = 0; i < count; ++i) {
         const ParamDesc& r = table[i];
@@ -93,7 +93,7 @@ namespace {
 
 // The record of the current function's table that a state file line names.
 const ParamDesc* SettingNamed(int function, const std::string& name) {
-    const ParamDesc* table = TableByNumber(function);
+    const ParamDesc* table = TableByNumber(StartTables(), function);
     const int count = TableRecordCount(function);
     for (int i = 0; i < count; ++i) {
         const ParamDesc& r = table[i];
