@@ -158,12 +158,12 @@ void RequestFunctionRedraw(UnitSession& session) {
                                              DualMonoCount, 0);
             break;
         case FunctionStereo:
-            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::MainWindow, session.tables.stereo, StereoCount,
-                                             0);
+            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::MainWindow, session.tables.stereo,
+                                             StereoCount, 0);
             break;
         case FunctionAnalyser:
-            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::AnalyserSettingsWindow, session.tables.analyser,
-                                             AnalyserCount, 2);
+            session.seams.requestPanelRedraw(session.seams.context, PanelTarget::AnalyserSettingsWindow,
+                                             session.tables.analyser, AnalyserCount, 2);
             session.seams.requestPanelRedraw(session.seams.context, PanelTarget::MainWindow, session.tables.display,
                                              AnalyserDisplayCount, 3);
             break;

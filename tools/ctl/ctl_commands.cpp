@@ -22,16 +22,16 @@
 #include "link/frame_receiver.h"
 #include "link/host_encoder.h"
 #include "link/link_state.h"
-#include "link/user_change.h"
 #include "link/unit_session.h"
+#include "link/user_change.h"
 #include "model/param_tables.h"
 #include "setup/setup_file.h"
 #include "tools/ctl/capture_file.h"
 #include "tools/ctl/console.h"
 #include "tools/ctl/ctl_list.h"
 #include "tools/ctl/ctl_values.h"
-#include "tools/ctl/setup_text.h"
 #include "tools/ctl/net_port.h"
+#include "tools/ctl/setup_text.h"
 #include "tools/ctl/unit_link.h"
 
 namespace {
@@ -158,8 +158,12 @@ private:
     int Connect() {
         SerialError e;
         if (link_.Open(o_.port, o_.timeoutMs, &e) != SerialResult::Ok) return Fail(ExitNoUnit, PortErrorText(e));
-        return Wait([this] { return session_.link.online != 0 && session_.link.deviceFunction != FunctionNone && session_.link.takeOverFrames == 0; }, 0,
-                    "answer");
+        return Wait(
+            [this] {
+                return session_.link.online != 0 && session_.link.deviceFunction != FunctionNone &&
+                       session_.link.takeOverFrames == 0;
+            },
+            0, "answer");
     }
 
     // The unit walks through its memory names one per frame. A name the
@@ -275,7 +279,8 @@ private:
         if (o_.json) {
             std::string out = "{";
             if (!settingsOnly) {
-                out += "\"function\":" + JsonString(FunctionName(function)) + ",\"online\":" + (session_.link.online ? "true" : "false");
+                out += "\"function\":" + JsonString(FunctionName(function)) +
+                       ",\"online\":" + (session_.link.online ? "true" : "false");
                 if (memories > 0) {
                     out += ",\"currentMemory\":" + std::to_string(session_.link.currentMemory) + ",\"memories\":[";
                     for (int m = 1; m <= memories; ++m)
@@ -295,7 +300,8 @@ private:
             std::printf("Function=%s\nLink=%s\n", FunctionName(function), session_.link.online ? "ONLINE" : "OFFLINE");
             if (memories > 0) {
                 std::printf("Current Memory=%d\n", static_cast<int>(session_.link.currentMemory));
-                for (int m = 1; m <= memories; ++m) std::printf("Memory %d=%s\n", m, ReportedMemoryName(session_, m).c_str());
+                for (int m = 1; m <= memories; ++m)
+                    std::printf("Memory %d=%s\n", m, ReportedMemoryName(session_, m).c_str());
             }
         }
         for (const ParamDesc* p : settings) std::printf("%s=%s\n", p->name, SettingText(*p).c_str());
@@ -422,8 +428,8 @@ private:
         char* end = nullptr;
         const long n = std::strtol(text.c_str(), &end, 10);
         if (text.empty() || *end != '\0' || n < 1 || n > count) {
-            Say("memory numbers of the " + std::string(FunctionName(session_.link.deviceFunction)) + " function are 1 to " +
-                std::to_string(count) + ": " + text);
+            Say("memory numbers of the " + std::string(FunctionName(session_.link.deviceFunction)) +
+                " function are 1 to " + std::to_string(count) + ": " + text);
             return 0;
         }
         return static_cast<int>(n);
@@ -437,7 +443,9 @@ private:
         session_.requests.storeSlot = memory;
         std::memcpy(session_.requests.storeName, storeName, sizeof storeName);
         session_.requests.storeNameChunksLeft = StoreNameChunks;
-        if (int r = Wait([this] { return session_.requests.storeSlot == 0 && session_.requests.storeNameChunksLeft == 0; }, RequestFrameBudget, "take the store"))
+        if (int r =
+                Wait([this] { return session_.requests.storeSlot == 0 && session_.requests.storeNameChunksLeft == 0; },
+                     RequestFrameBudget, "take the store"))
             return r;
         // The unit reports the stored name when its walk through the
         // memories comes round; an older report does not count.
@@ -445,14 +453,19 @@ private:
         std::string expected = name;
         std::replace(expected.begin(), expected.end(), '@', ' ');
         while (!expected.empty() && expected.back() == ' ') expected.pop_back();
-        return Wait([&] { return MemoryNameReported(session_, memory) && ReportedMemoryName(session_, memory) == expected; },
-                    NameFrameBudget, "report the stored name of memory " + std::to_string(memory));
+        return Wait(
+            [&] { return MemoryNameReported(session_, memory) && ReportedMemoryName(session_, memory) == expected; },
+            NameFrameBudget, "report the stored name of memory " + std::to_string(memory));
     }
 
     int RecallMemory(int memory) {
         session_.requests.recallSlot = memory;
-        return Wait([this, memory] { return session_.requests.recallSlot == 0 && session_.link.currentMemory == memory && session_.link.takeOverFrames == 0; },
-                    RequestFrameBudget, "recall memory " + std::to_string(memory));
+        return Wait(
+            [this, memory] {
+                return session_.requests.recallSlot == 0 && session_.link.currentMemory == memory &&
+                       session_.link.takeOverFrames == 0;
+            },
+            RequestFrameBudget, "recall memory " + std::to_string(memory));
     }
 
     int Store() {
@@ -476,11 +489,15 @@ private:
             return Fail(ExitUsage, "boot takes \"Dual Mono\", \"Stereo\" or \"Analyser\": \"" + o_.args[0] + "\"");
         if (int r = Connect()) return r;
         if (session_.link.deviceFunction == target) return ExitDone;
-        session_.requests.bootRequest = target == FunctionDualMono ? BootCodeDualMono
-                      : target == FunctionAnalyser ? BootCodeAnalyser
-                                                   : BootCodeStereo;
-        return Wait([this, target] { return session_.link.deviceFunction == target && session_.link.online != 0 && session_.link.takeOverFrames == 0; },
-                    BootFrameBudget, std::string("boot into ") + FunctionName(target));
+        session_.requests.bootRequest = target == FunctionDualMono   ? BootCodeDualMono
+                                        : target == FunctionAnalyser ? BootCodeAnalyser
+                                                                     : BootCodeStereo;
+        return Wait(
+            [this, target] {
+                return session_.link.deviceFunction == target && session_.link.online != 0 &&
+                       session_.link.takeOverFrames == 0;
+            },
+            BootFrameBudget, std::string("boot into ") + FunctionName(target));
     }
 
     // --- Watch -----------------------------------------------------------
@@ -668,8 +685,8 @@ private:
             *path = (std::filesystem::path(folder) / ("live" + (n > 1 ? " " + std::to_string(n) : "") + ext)).string();
             if (!std::filesystem::exists(*path, ec)) break;
         }
-        const std::string text =
-            FormatSetupText(session_.tables, session_.link.deviceFunction, "live setup; memory " + std::to_string(memory) + " was current");
+        const std::string text = FormatSetupText(session_.tables, session_.link.deviceFunction,
+                                                 "live setup; memory " + std::to_string(memory) + " was current");
         std::string error;
         if (!WriteFileReplacing(*path, text, &error)) return Fail(ExitUsage, error + ": nothing changed on the unit");
         return ExitDone;
@@ -699,7 +716,8 @@ private:
             if (result != ExitDone) break;
             const std::string path = (std::filesystem::path(o_.args[0]) / MemoryFileName(m, names[m - 1])).string();
             std::string error;
-            if (!WriteFileReplacing(path, FormatSetupText(session_.tables, session_.link.deviceFunction, names[m - 1]), &error))
+            if (!WriteFileReplacing(path, FormatSetupText(session_.tables, session_.link.deviceFunction, names[m - 1]),
+                                    &error))
                 result = Fail(ExitUsage, error);
         }
         if (StderrIsTerminal()) std::fputs("\n", stderr);
@@ -776,7 +794,8 @@ private:
         if (!ReadRestoreFiles(o_.args[0], &files, &texts)) return Fail(ExitUsage, "restore: nothing sent");
         if (o_.dryRun) {
             for (const auto& [m, path] : files)
-                std::printf("memory %d \"%s\" <- %s\n", m, SetupCommentOf(session_, texts[m], session_.link.deviceFunction).c_str(), path.c_str());
+                std::printf("memory %d \"%s\" <- %s\n", m,
+                            SetupCommentOf(session_, texts[m], session_.link.deviceFunction).c_str(), path.c_str());
             return FlushOutput();
         }
         if (int r = Confirm("restore", static_cast<int>(files.size()))) return r;

@@ -218,7 +218,6 @@ ValueReading ParseSettingValue(const ParamDesc& record, const std::string& text,
     return r;
 }
 
-
 std::vector<ParamDesc*> UnitSettingsOf(ParamTables& tables, int function) {
     std::vector<ParamDesc*> out;
     ParamDesc* table = TableByNumber(tables, function);
@@ -243,11 +242,11 @@ std::string OtherNameOf(int function, const std::string& name) {
     return "";
 }
 
-std::vector<std::string> ClosestSettingNames(ParamTables& tables, int function, const std::string& name,
-                                             size_t count) {
+std::vector<std::string> ClosestSettingNames(ParamTables& tables, int function, const std::string& name, size_t count) {
     std::vector<std::pair<size_t, std::string>> ranked;
     const std::string wanted = Lower(Trim(name));
-    for (const ParamDesc* p : UnitSettingsOf(tables, function)) ranked.emplace_back(EditDistance(wanted, Lower(p->name)), p->name);
+    for (const ParamDesc* p : UnitSettingsOf(tables, function))
+        ranked.emplace_back(EditDistance(wanted, Lower(p->name)), p->name);
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> out;

@@ -24,8 +24,7 @@ std::string OtherNameOf(int function, const std::string& name);
 
 // Up to `count` names of the function's settings nearest to `name` (edit
 // distance, case ignored), nearest first.
-std::vector<std::string> ClosestSettingNames(ParamTables& tables, int function, const std::string& name,
-                                             size_t count);
+std::vector<std::string> ClosestSettingNames(ParamTables& tables, int function, const std::string& name, size_t count);
 
 // A value as typed, read so that it means one thing or is refused:
 // switches 0/1, on/off, true/false, yes/no; selections a label (case,
