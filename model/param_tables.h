@@ -1,8 +1,9 @@
 // The device parameter model: one record per setting, readout and meter of
 // each device function, the label lists the records show, the id index that
 // the frame codecs use to reach a record, and the value rules every editing
-// path shares. The tables are process-wide and changed in place on the main
-// window's thread; nothing here allocates.
+// path shares. Each unit's session holds its own copy of the tables, started
+// from StartTables and changed in place by the thread that owns the session;
+// nothing here allocates.
 #pragma once
 
 #include <cstddef>
