@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that every include of the program's folders goes down the layers:
 #
-#   app  ->  panel  ->  setup  ->  link  ->  model, resources
+#   app  ->  remote  ->  panel  ->  setup  ->  link  ->  model, resources
 #   win32 (the handle owners) serves link, panel and app
 #   tools, tests, fuzz and bench may include anything.
 #
@@ -19,7 +19,8 @@ declare -A MayInclude=(
   [link]="model resources win32"
   [setup]="link model resources"
   [panel]="setup link model resources win32"
-  [app]="panel setup link model resources win32"
+  [remote]="panel setup link model resources win32"
+  [app]="remote panel setup link model resources win32"
 )
 
 # Upward includes that other work in progress removes; each goes from this
