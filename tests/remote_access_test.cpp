@@ -105,3 +105,84 @@ TEST(RemoteAccess, GuessingCostsTimePerAddress) {
 }
 
 }  // namespace
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "remote/token_store.h"
+#include "tests/test_support.h"
+
+namespace {
+
+std::map<std::string, std::string> Environment;
+const char* FakeEnv(const char* name) {
+    const auto it = Environment.find(name);
+    return it == Environment.end() ? nullptr : it->second.c_str();
+}
+
+class TokenStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char t[] = "/tmp/qiv72_tokens.XXXXXX";
+        dir_ = mkdtemp(t);
+        Environment = {{"HOME", dir_}};
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    TokenStoreSeams Seams(bool windows = false) const { return {FakeEnv, CountingFill, windows}; }
+    std::string dir_;
+};
+
+TEST_F(TokenStore, MadeOnceForTheUserAloneAndKeptForBookmarks) {
+    AccessTokens first, second;
+    std::string error;
+    ASSERT_TRUE(LoadTokens(Seams(), {}, &first, &error)) << error;
+    const std::string file = dir_ + "/.config/qiv72/token";
+    EXPECT_EQ(ReadText(file), first.control + "\n");
+    EXPECT_EQ(ReadText(dir_ + "/.config/qiv72/view-token"), first.view + "\n");
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_TRUE(LoadTokens(Seams(), {}, &second, &error)) << error;
+    EXPECT_EQ(second.control, first.control);
+    EXPECT_EQ(second.view, first.view);
+    EXPECT_NE(first.control, first.view);
+
+    ASSERT_TRUE(RenewTokens(Seams(), &second, &error)) << error;
+    EXPECT_NE(second.control, first.control);
+    EXPECT_EQ(ReadText(file), second.control + "\n");
+
+    Environment["XDG_CONFIG_HOME"] = dir_ + "/xdg";
+    EXPECT_EQ(TokenFolder(Seams()), dir_ + "/xdg/qiv72");
+    Environment["APPDATA"] = "C:/Users/Jürgen/AppData/Roaming";
+    EXPECT_EQ(TokenFolder(Seams(true)), "C:/Users/Jürgen/AppData/Roaming/QIV-72");
+}
+
+TEST_F(TokenStore, TheUsersOwnTokenWinsAndABadOneIsNamed) {
+    std::ofstream(dir_ + "/mine") << "studio-b-control-token-1\n";
+    std::ofstream(dir_ + "/mine-view") << "studio-b-view-token-0001\n";
+    AccessTokens tokens;
+    std::string error;
+    ASSERT_TRUE(LoadTokens(Seams(), {dir_ + "/mine", dir_ + "/mine-view"}, &tokens, &error)) << error;
+    EXPECT_EQ(tokens.control, "studio-b-control-token-1");
+    EXPECT_EQ(tokens.view, "studio-b-view-token-0001");
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/.config/qiv72/token")) << "nothing made that was not needed";
+
+    Environment["QIV72_TOKEN"] = "from-the-environment-1";
+    ASSERT_TRUE(LoadTokens(Seams(), {"", dir_ + "/mine-view"}, &tokens, &error)) << error;
+    EXPECT_EQ(tokens.control, "from-the-environment-1");
+
+    EXPECT_FALSE(LoadTokens(Seams(), {dir_ + "/missing", ""}, &tokens, &error));
+    EXPECT_NE(error.find(dir_ + "/missing"), std::string::npos) << error;
+    std::ofstream(dir_ + "/short") << "abc\n";
+    EXPECT_FALSE(LoadTokens(Seams(), {dir_ + "/short", ""}, &tokens, &error));
+    EXPECT_NE(error.find("at least 16"), std::string::npos) << error;
+    EXPECT_FALSE(LoadTokens(Seams(), {dir_ + "/mine", dir_ + "/mine"}, &tokens, &error));
+    Environment = {};
+    EXPECT_FALSE(LoadTokens(Seams(), {}, &tokens, &error));
+    EXPECT_NE(error.find("--token-file"), std::string::npos) << error;
+}
+
+}  // namespace
