@@ -1,0 +1,103 @@
+// The web remote's HTTP and WebSocket server (Boost.Beast on one Asio
+// thread of its own). It knows tokens, limits and clients, not units: what
+// a request asks of a unit goes to the handlers the program hands over, and
+// what a unit has to say comes in through Publish from the unit's own
+// thread. The server thread never touches a unit's session.
+//
+// Threads: Start, Stop and the destructor belong to the thread that made
+// the server; Publish and ClientCount may be called from any thread; the
+// handlers run on the server thread and may reply later, from any thread,
+// through the reply function they are given (it posts to the server).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "remote/access.h"
+
+struct RemoteRequest {
+    AccessRole role = AccessRole::None;
+    std::string method;  // "GET", "PATCH", ...
+    std::string path;    // "/api/units/1/settings", without the query
+    std::string query;   // "describe=1", without the '?'
+    std::string body;
+};
+
+struct RemoteResponse {
+    int status = 200;
+    std::string contentType = "application/json";
+    std::string body;
+};
+
+using RemoteReply = std::function<void(RemoteResponse)>;
+
+// A page or file built into the program.
+struct RemoteAsset {
+    std::string path;  // "/", "/app.js"
+    std::string contentType;
+    std::string body;
+};
+
+struct RemoteHandlers {
+    // Every /api/ request but the live sockets; answered through `reply`,
+    // once, now or later.
+    std::function<void(const RemoteRequest& request, RemoteReply reply)> api;
+    // A live socket asks for `path` ("/api/units/1/live"): the channel its
+    // updates come on (a unit's number, from 0) and the first message
+    // (the snapshot), or false when there is no such unit.
+    std::function<bool(const std::string& path, int* channel, std::string* snapshot)> openLive;
+    // A text message a live client sent; what `reply` gets goes to that
+    // client alone.
+    std::function<void(int channel, AccessRole role, const std::string& message, RemoteReply reply)> liveMessage;
+};
+
+struct RemoteServerOptions {
+    std::string address = "127.0.0.1";
+    uint16_t port = 8072;
+    AccessTokens tokens;
+    int maxClients = 32;
+    // Limits of one request.
+    size_t maxBodyBytes = 256 * 1024;
+    size_t maxHeaderBytes = 8 * 1024;
+    int idleSeconds = 60;
+    // Messages waiting for one live client before it counts as not
+    // reading and is closed.
+    size_t maxQueuedMessages = 64;
+    std::vector<RemoteAsset> assets;  // served to everyone; "/" is the login page without a token
+    std::string loginPage;            // served at "/" to a browser without a token
+};
+
+// Who sends what on a live socket: a state message is kept until sent;
+// of the meter messages only the newest waits, older ones are dropped for
+// a client that reads slower than the unit sends.
+enum class LiveKind { State, Meters };
+
+class RemoteServer {
+public:
+    RemoteServer(RemoteServerOptions options, RemoteHandlers handlers);
+    ~RemoteServer();
+    RemoteServer(const RemoteServer&) = delete;
+    RemoteServer& operator=(const RemoteServer&) = delete;
+
+    // Binds and starts the server thread; false with the reason (an address
+    // in use, one that is not this machine's).
+    bool Start(std::string* error);
+    // Closes every client's connection and ends the thread.
+    void Stop();
+    // The port really bound (when 0 was asked for).
+    uint16_t Port() const;
+
+    void Publish(int channel, LiveKind kind, std::string message);
+    int ClientCount() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// The text of an HTTP status for error bodies: {"error": "..."}.
+std::string ErrorBody(const std::string& message);
