@@ -15,7 +15,8 @@ mkdir -p "$logs" "$build/e2e"
 rm -f "$waits"
 
 # The load, in a process group of its own so that it ends with this script.
-setsid bash -c "while :; do ctest --test-dir '$build' -LE e2e -j $(nproc) >>'$logs/load.log' 2>&1; done" &
+# A native test that fails under this load is a fault too: its output is kept.
+setsid bash -c "while :; do ctest --test-dir '$build' -LE e2e -j $(nproc) --output-on-failure >>'$logs/load.log' 2>&1; done" &
 load=$!
 trap 'kill -TERM -- -$load 2>/dev/null; wait $load 2>/dev/null' EXIT
 trap 'exit 130' INT TERM
