@@ -37,7 +37,10 @@ for ((run = 1; run <= runs; run++)); do
     printf 'run %d of %d: %s of %s e2e tests passed in %d s%s\n' "$run" "$runs" "$((${total:-0} - ${failed:-0}))" \
         "${total:-?}" "$(($(date +%s) - started))" "${failures:+ (failed: $failures; see $logs/run$run.log and run$run-*/)}"
 done
-echo "e2e-repeat: $passed_runs of $runs runs passed in full (the load: $(grep -c 'tests passed' "$logs/load.log") native runs)"
+load_runs=$(grep -c 'tests passed' "$logs/load.log")
+load_failed=$(grep -c -E '^[0-9]+% tests passed, [1-9]' "$logs/load.log")
+echo "e2e-repeat: $passed_runs of $runs runs passed in full (the load: $load_runs native runs, $load_failed with a failure)"
+grep -E '^\s+[0-9]+ - .*\(Failed\)' "$logs/load.log" | sort | uniq -c | sed 's/^/  native failure under load: /'
 echo "slowest wait per test over all runs (ms taken of its ceiling):"
 sort -t $'\t' -k1,1 -k2,2nr "$waits" 2>/dev/null | awk -F'\t' '$1 != last { printf "  %-22s %6d of %6d ms  %s\n", $1, $2, $3, $4; last = $1 }'
 [ "$passed_runs" -eq "$runs" ]
