@@ -49,6 +49,10 @@ constexpr uint64_t BootFrameBudget = 120;
 constexpr uint64_t ValueFrameBase = 60;
 constexpr uint64_t ValueFramesEach = 8;
 constexpr int WatchRefreshMs = 100;
+// How long after its last answer the tool waits for the unit's reports
+// before it names values the unit did not take: six frames at the wire's
+// pace.
+constexpr int64_t SettleAfterWriteUs = 250000;
 constexpr int64_t MicrosPerMs = 1000;
 constexpr long long MsPerSecond = 1000;
 constexpr int BootCodeDualMono = 1, BootCodeAnalyser = 2, BootCodeStereo = 3;
@@ -194,10 +198,14 @@ private:
             for (const Target& t : targets) n += !Flagged(*t.record) && t.record->value == t.wire;
             return n;
         };
+        // Nothing left to send, and the unit has had the time to report
+        // what went last: frames read in a burst after the tool fell behind
+        // were sent before it, and must not count as its answer.
         auto settled = [this, &targets] {
             for (const Target& t : targets)
                 if (Flagged(*t.record)) return false;
-            return session_.link.transmitCount == 0 && session_.link.takeOverFrames == 0;
+            return session_.link.transmitCount == 0 && session_.link.takeOverFrames == 0 &&
+                   MonotonicMicros() - link_.LastWriteUs() >= SettleAfterWriteUs;
         };
         bool functionChanged = false;
         const int r = Wait(

@@ -20,6 +20,12 @@ constexpr int ReadSliceMs = 20;
 constexpr int FirstReconnectPauseMs = 250;
 constexpr int LastReconnectPauseMs = 4000;
 
+// A wait's frame budget is also a time budget of this much per frame: when
+// the tool falls behind (a busy computer), frames that waited in the port
+// arrive in a burst, and they were sent before the unit could answer what
+// the tool wrote since. A quarter of the unit's shortest frame period.
+constexpr int64_t BudgetMicrosPerFrame = 10000;
+
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 constexpr int WriteLimitMs = 500;
 constexpr int64_t MicrosPerMs = 1000;
@@ -67,7 +73,9 @@ void UnitLink::Write(const uint8_t* bytes, int count) {
     if (WriteSerialPort(port_.get(), bytes, static_cast<size_t>(count), WriteLimitMs, &e) != SerialResult::Ok) {
         error_ = e;
         writeFailed_ = true;
+        return;
     }
+    lastWriteUs_ = MonotonicMicros();
 }
 
 LinkOutcome UnitLink::Run(const std::function<bool()>& done, uint64_t maxFrames, int64_t untilMs) {
@@ -100,7 +108,9 @@ LinkOutcome UnitLink::Run(const std::function<bool()>& done, uint64_t maxFrames,
             if (frames_ == before) continue;
             lastFrameUs = now;
             const bool held = done && done();
-            if (held || (maxFrames > 0 && frames_ - firstFrame >= maxFrames)) {
+            const bool spent = maxFrames > 0 && frames_ - firstFrame >= maxFrames &&
+                               now - start >= static_cast<int64_t>(maxFrames) * BudgetMicrosPerFrame;
+            if (held || spent) {
                 // The rest of the read belongs to the next wait.
                 unread_.assign(buffer + i + 1, buffer + got);
                 return held ? LinkOutcome::Done : LinkOutcome::GaveUp;

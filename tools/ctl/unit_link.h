@@ -43,6 +43,8 @@ public:
     LinkOutcome Run(const std::function<bool()>& done, uint64_t maxFrames = 0, int64_t untilMs = 0);
 
     uint64_t Frames() const { return frames_; }
+    // When the last answer went out (MonotonicMicros), 0 before the first.
+    int64_t LastWriteUs() const { return lastWriteUs_; }
     void SetByteSink(ByteSink sink) { sink_ = std::move(sink); }
     // Off while the live setup is put back after Ctrl+C: that must finish.
     void SetInterruptible(bool on) { interruptible_ = on; }
@@ -68,6 +70,7 @@ private:
     std::string name_;
     int silenceLimitMs_ = 0;
     uint64_t frames_ = 0;
+    int64_t lastWriteUs_ = 0;
     int64_t openedUs_ = 0;
     SerialError error_;
     bool writeFailed_ = false;
