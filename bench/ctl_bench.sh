@@ -82,25 +82,12 @@ echo "status: median $status ms = $(awk -v a="$status" -v f="$frame_us" 'BEGIN {
      "(${status_ms[*]}; target 20 frames)"
 
 # Through ser2net: both accepters on free ports of 127.0.0.1.
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+source "$here/../tools/e2e/ser2net_lib.sh"
 raw=$(free_port) telnet=$(free_port)
-tty=$(readlink -f "$work/port")
-cat >"$work/ser2net.yaml" <<YAML
-connection: &raw
-  accepter: tcp,127.0.0.1,$raw
-  connector: serialdev,$tty,38400n81,local
-  options:
-    chardelay: ${CHARDELAY:-false}
-connection: &telnet
-  accepter: telnet(rfc2217),tcp,127.0.0.1,$telnet
-  connector: serialdev,$tty,38400n81,local
-  options:
-    chardelay: ${CHARDELAY:-false}
-YAML
+ser2net_config "$work/ser2net.yaml" "$(readlink -f "$work/port")" "$raw" "$telnet" "${CHARDELAY:-false}"
 ser2net -n -u -c "$work/ser2net.yaml" -P "$work/ser2net.pid" 2>/dev/null &
 net_pid=$!
-listening() { grep -q "0100007F:$(printf '%04X' "$1") 00000000:0000 0A" /proc/net/tcp; }
-for _ in $(seq 1 200); do listening "$raw" && listening "$telnet" && break; sleep 0.05; done
+for _ in $(seq 1 200); do port_listening "$raw" && port_listening "$telnet" && break; sleep 0.05; done
 printf 'answer delay, direct: median %s ms, 99th percentile %s ms over %s answers\n' \
     "$(echo "$direct_delays" | cut -d' ' -f2)" "$(echo "$direct_delays" | cut -d' ' -f3)" "$(echo "$direct_delays" | cut -d' ' -f1)"
 for way in "socket://127.0.0.1:$raw" "rfc2217://127.0.0.1:$telnet"; do

@@ -78,27 +78,15 @@ protected:
     std::vector<std::unique_ptr<ChildProcess>> sims_;
 };
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// name=value lines of a state file or a setup file.
-std::map<std::string, std::string> Lines(const std::string& text) {
-    std::map<std::string, std::string> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return out;
-}
 
 TEST_F(Qiv72ctl, StatusSetAndGetAsTheUnitHasThem) {
     const std::string port = StartSim("unit", {"--speed", "4"});
     Result r = Ctl(port, {"status"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "Function=Dual Mono\nLink=ONLINE\nCurrent Memory=1\n"));
-    const auto state = Lines(State("unit"));
-    const auto shown = Lines(r.out);
+    const auto state = NameValueLines(State("unit"));
+    const auto shown = NameValueLines(r.out);
     for (int m = 1; m <= 16; ++m) EXPECT_EQ(shown.at("Memory " + std::to_string(m)), state.at("Memory " + std::to_string(m)));
     EXPECT_EQ(shown.at("Low Cut Frequency Left"), state.at("Low Cut Frequency Left"));
 
@@ -110,7 +98,7 @@ TEST_F(Qiv72ctl, StatusSetAndGetAsTheUnitHasThem) {
     r = Ctl(port, {"set", "--clamp", "Low Cut Frequency Left=120", "input select left=MIC", "Phase Invert Right=on",
                    "Delay Time Left=9999"});
     ASSERT_EQ(r.code, 0) << r.err;
-    auto after = Lines(State("unit"));
+    auto after = NameValueLines(State("unit"));
     EXPECT_EQ(after.at("Low Cut Frequency Left"), "120");
     EXPECT_EQ(after.at("Input Select Left"), "1");
     EXPECT_EQ(after.at("Phase Invert Right"), "1");
@@ -124,7 +112,7 @@ TEST_F(Qiv72ctl, StatusSetAndGetAsTheUnitHasThem) {
     EXPECT_EQ(r.code, 2);
     r = Ctl(port, {"set", "Dither=2", "Dither=tape"});  // nothing changes when one is wrong
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(Lines(State("unit")).at("Dither"), after.at("Dither"));
+    EXPECT_EQ(NameValueLines(State("unit")).at("Dither"), after.at("Dither"));
 
     r = Ctl(port, {"get", Path("setup")});
     ASSERT_EQ(r.code, 0) << r.err;
@@ -140,7 +128,7 @@ TEST_F(Qiv72ctl, PutOverAFaultyLineLeavesTheUnitEqualToTheFile) {
     ASSERT_EQ(Ctl(port, {"get", Path("base.c72")}).code, 0);
     // Every one of the unit's settings gets another value; numbers off the
     // wire's grid, so that the unit's rounding shows.
-    const auto base = Lines(ReadText(Path("base.c72")));
+    const auto base = NameValueLines(ReadText(Path("base.c72")));
     std::string text = "QIV-72 Dual Mono Configuration\nComment=all new\n";
     std::map<std::string, double> expected;
     for (const ParamDesc* p : UnitSettingsOf(Unit.tables, FunctionDualMono)) {
@@ -157,7 +145,7 @@ TEST_F(Qiv72ctl, PutOverAFaultyLineLeavesTheUnitEqualToTheFile) {
     std::ofstream(Path("new.c72")) << text << "garbage line\nWinPos=1,2\n";
     const Result r = Ctl(port, {"put", "--lenient", Path("new.c72")});
     ASSERT_EQ(r.code, 0) << r.err;
-    const auto state = Lines(State("unit"));
+    const auto state = NameValueLines(State("unit"));
     for (const auto& [name, v] : expected) EXPECT_NEAR(std::strtod(state.at(name).c_str(), nullptr), v, 1e-9) << name;
 }
 
@@ -165,18 +153,18 @@ TEST_F(Qiv72ctl, StoreRecallAndBoot) {
     const std::string port = StartSim("unit", {"--speed", "4", "--boot-pause", "400"});
     Result r = Ctl(port, {"store", "3", "MiXed 9"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(Lines(State("unit")).at("Memory 3"), "MIXED 9");  // as the Store dialog writes it
+    EXPECT_EQ(NameValueLines(State("unit")).at("Memory 3"), "MIXED 9");  // as the Store dialog writes it
     EXPECT_EQ(Ctl(port, {"store", "3", "ElevenChars"}).code, 2);
     EXPECT_EQ(Ctl(port, {"store", "17", "x"}).code, 2);
     r = Ctl(port, {"recall", "5"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(Lines(State("unit")).at("Current Memory"), "5");
+    EXPECT_EQ(NameValueLines(State("unit")).at("Current Memory"), "5");
     EXPECT_EQ(Ctl(port, {"boot", "mono"}).code, 2);
     ASSERT_EQ(Ctl(port, {"boot", "Dual Mono"}).code, 0);  // as status names it
     ASSERT_EQ(Ctl(port, {"get", Path("dual")}).code, 0);
     r = Ctl(port, {"boot", "stereo"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(Lines(State("unit")).at("Function"), "Stereo");
+    EXPECT_EQ(NameValueLines(State("unit")).at("Function"), "Stereo");
     // A Dual Mono file in Stereo: what Stereo has, and the rest named.
     r = Ctl(port, {"put", Path("dual.c72")});
     EXPECT_EQ(r.code, 2);  // another function's file: only when asked for
@@ -412,7 +400,7 @@ TEST_F(Qiv72ctl, LabelsByNumberStatusByNameAndItsLinesGoBackUnchanged) {
     const std::string port = StartSim("unit", {"--speed", "4"});
     Result r = Ctl(port, {"set", "Sample Rate=48", "Audio Wordlength=16 bit", "Input Select Left=#1"});
     ASSERT_EQ(r.code, 0) << r.err;
-    auto state = Lines(State("unit"));
+    auto state = NameValueLines(State("unit"));
     EXPECT_EQ(state.at("Sample Rate"), "2");
     EXPECT_EQ(state.at("Audio Wordlength"), "1");
     EXPECT_EQ(state.at("Input Select Left"), "1");
@@ -439,7 +427,7 @@ TEST_F(Qiv72ctl, LabelsByNumberStatusByNameAndItsLinesGoBackUnchanged) {
     std::ofstream(Path("in.c72")) << "QIV-72 Dual Mono Configuration\nComment=\nLow Cut Frequency Left=133.000000\n";
     ChildProcess put({"/bin/sh", "-c", std::string(QIV72CTL_PATH) + " -p '" + port + "' put - <'" + Path("in.c72") + "'"});
     ASSERT_EQ(put.Wait(ProgramCeilingMs), 0);
-    EXPECT_EQ(Lines(State("unit")).at("Low Cut Frequency Left"), "133");
+    EXPECT_EQ(NameValueLines(State("unit")).at("Low Cut Frequency Left"), "133");
 }
 
 struct SignalCase {

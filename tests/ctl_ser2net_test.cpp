@@ -34,18 +34,7 @@ struct Result {
     std::string out, err;
 };
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-std::map<std::string, std::string> Lines(const std::string& text) {
-    std::map<std::string, std::string> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return out;
-}
 
 // A TCP port of 127.0.0.1 that nobody listens on now.
 int FreePort() {
@@ -144,7 +133,7 @@ protected:
     // must then hold each as the wire carries it.
     void PutDifferingValues(const std::string& port) {
         ASSERT_EQ(Ctl(port, {"get", Path("base.c72")}).code, 0);
-        const auto base = Lines(ReadText(Path("base.c72")));
+        const auto base = NameValueLines(ReadText(Path("base.c72")));
         std::string text = "QIV-72 Dual Mono Configuration\nComment=all new\n";
         std::map<std::string, double> expected;
         ParamTables start = StartTables();
@@ -160,7 +149,7 @@ protected:
         std::ofstream(Path("new.c72")) << text;
         const Result r = Ctl(port, {"put", Path("new.c72")});
         ASSERT_EQ(r.code, 0) << port << ": " << r.err;
-        const auto state = Lines(State());
+        const auto state = NameValueLines(State());
         for (const auto& [name, v] : expected)
             EXPECT_NEAR(std::strtod(state.at(name).c_str(), nullptr), v, 1e-9) << port << ": " << name;
     }

@@ -17,7 +17,6 @@
 
 namespace {
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 struct OptionCase {
     std::vector<const char*> argv;

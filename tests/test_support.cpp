@@ -107,3 +107,14 @@ int ChildProcess::Wait(int ms) {
     }
     return -1;
 }
+
+std::map<std::string, std::string> NameValueLines(const std::string& text) {
+    std::map<std::string, std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return out;
+}

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ bool WaitFor(const std::function<bool()>& cond, int ms);
 
 // The whole content of a file; empty when it cannot be read.
 std::string ReadText(const std::string& path);
+
+// The name=value lines of a state file, a setup file or a program's output.
+std::map<std::string, std::string> NameValueLines(const std::string& text);
+inline bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A program run as a child process, its standard input /dev/null and its
 // output in the files named (the test's own output where none is); killed

@@ -81,21 +81,12 @@ rm -f "$INI"
 say "the settings file's port, labels by number, refusals with exit 2"
 
 # The same unit behind ser2net, as a machine room's serial device server.
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-listening() { grep -q "0100007F:$(printf '%04X' "$1") 00000000:0000 0A" /proc/net/tcp; }
+source "$QIV_ROOT/tools/e2e/ser2net_lib.sh"
 raw=$(free_port) telnet=$(free_port)
-tty=$(readlink -f "$WINEPREFIX/dosdevices/com12")
-cat >"$E2E_WORK/ser2net.yaml" <<YAML
-connection: &raw
-  accepter: tcp,127.0.0.1,$raw
-  connector: serialdev,$tty,38400n81,local
-connection: &telnet
-  accepter: telnet(rfc2217),tcp,127.0.0.1,$telnet
-  connector: serialdev,$tty,38400n81,local
-YAML
+ser2net_config "$E2E_WORK/ser2net.yaml" "$(readlink -f "$WINEPREFIX/dosdevices/com12")" "$raw" "$telnet"
 ser2net -n -u -c "$E2E_WORK/ser2net.yaml" -P "$E2E_WORK/ser2net.pid" >"$E2E_WORK/ser2net.out" 2>&1 8>&- &
 E2E_SIM_PIDS+=("$!")
-both_listening() { listening "$raw" && listening "$telnet"; }
+both_listening() { port_listening "$raw" && port_listening "$telnet"; }
 wait_until "$E2E_WAIT_MS" "ser2net listening" both_listening || fail "ser2net did not listen"
 ctl --port "socket://127.0.0.1:$raw" status Dither
 [ "$RC" -eq 0 ] || fail "status through ser2net's raw accepter ended with $RC: $(cat "$ERR_FILE")"

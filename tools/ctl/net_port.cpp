@@ -33,14 +33,6 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
     return true;
 }
 
-SerialResult Fail(SerialError* error, SerialResult result, const char* call, const char* detail) {
-    error->result = result;
-    error->osError = 0;
-    error->call = call;
-    error->detail = detail;
-    return result;
-}
-
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -132,7 +124,7 @@ SerialResult SendAll(NetPort* port, const uint8_t* bytes, size_t count, int time
         done += sent;
         if (done == count) break;
         const int64_t left = end - NowMs();
-        if (left <= 0) return Fail(error, SerialResult::Timeout, "send", "");
+        if (left <= 0) return SetSerialError(error, SerialResult::Timeout, 0, "send", "");
         bool ready = false;
         if (WaitSocket(port->socket, true, static_cast<int>(left), &ready, error) != SerialResult::Ok)
             return error->result;
@@ -142,10 +134,10 @@ SerialResult SendAll(NetPort* port, const uint8_t* bytes, size_t count, int time
 
 SerialResult Closed(const NetPort& port, const std::vector<uint8_t>& lastBytes, SerialError* error) {
     if (SaysInUse(lastBytes) || SaysInUse(port.pending))
-        return Fail(error, SerialResult::Busy, "connect",
+        return SetSerialError(error, SerialResult::Busy, 0, "connect",
                     "the server serves another client; look for another qiv72ctl, a terminal or the vendor's tool "
                     "connected to it");
-    return Fail(error, SerialResult::Failed, "recv", "the server closed the connection");
+    return SetSerialError(error, SerialResult::Failed, 0, "recv", "the server closed the connection");
 }
 
 // Reads what the socket has within `timeoutMs` and decodes it into
@@ -195,16 +187,16 @@ SerialResult Negotiate(NetPort* port, SerialError* error) {
                 port->pending.clear();
                 return SerialResult::Ok;
             case TelnetLineCheck::Refused:
-                return Fail(error, SerialResult::NotSerial, "RFC 2217",
+                return SetSerialError(error, SerialResult::NotSerial, 0, "RFC 2217",
                             "the server refuses COM port control; for a raw TCP port use socket://");
             case TelnetLineCheck::Mismatch:
-                return Fail(error, SerialResult::Failed, "RFC 2217",
+                return SetSerialError(error, SerialResult::Failed, 0, "RFC 2217",
                             "the server did not set 38400 baud, 8 data bits, no parity, 1 stop bit, no flow control");
             case TelnetLineCheck::Waiting: break;
         }
         const int64_t left = end - NowMs();
         if (left <= 0)
-            return Fail(error, SerialResult::NotSerial, "RFC 2217",
+            return SetSerialError(error, SerialResult::NotSerial, 0, "RFC 2217",
                         "no answer to the line settings; for a raw TCP port use socket://");
         if (!Pump(port, static_cast<int>(left), error))
             return SaysInUse(port->pending) ? Closed(*port, port->pending, error) : error->result;
@@ -226,7 +218,7 @@ SerialResult OpenNetPort(const std::string& name, NetPortPtr* out, SerialError* 
     PortAddress address;
     std::string why;
     if (!ParsePortAddress(name, &address, &why))
-        return Fail(error, SerialResult::BadArgument, "", why.c_str());
+        return SetSerialError(error, SerialResult::BadArgument, 0, "", why.c_str());
     NetPortPtr port(new NetPort);
     port->kind = address.kind;
     if (ConnectSocket(address.host, address.service, ConnectLimitMs, &port->socket, error) != SerialResult::Ok)

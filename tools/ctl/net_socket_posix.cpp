@@ -14,13 +14,6 @@
 
 namespace {
 
-SerialResult Fail(SerialError* error, SerialResult result, int osError, const char* call) {
-    error->result = result;
-    error->osError = osError;
-    error->call = call;
-    return result;
-}
-
 // A refused or unreachable address is a server that is not there; anything
 // else is a failure of its own.
 SerialResult ConnectResult(int e) {
@@ -39,13 +32,13 @@ SerialResult ConnectSocket(const std::string& host, const std::string& service, 
     const int g = getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
     if (g != 0) {
         error->detail = gai_strerror(g);
-        return Fail(error, SerialResult::NotFound, 0, "getaddrinfo");
+        return SetSerialError(error, SerialResult::NotFound, 0, "getaddrinfo");
     }
-    SerialResult result = Fail(error, SerialResult::NotFound, ECONNREFUSED, "connect");
+    SerialResult result = SetSerialError(error, SerialResult::NotFound, ECONNREFUSED, "connect");
     for (addrinfo* a = list; a != nullptr; a = a->ai_next) {
         const int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (fd < 0) {
-            result = Fail(error, SerialResult::Failed, errno, "socket");
+            result = SetSerialError(error, SerialResult::Failed, errno, "socket");
             continue;
         }
         int e = 0;
@@ -62,7 +55,7 @@ SerialResult ConnectSocket(const std::string& host, const std::string& service, 
         }
         if (e != 0) {
             close(fd);
-            result = Fail(error, ConnectResult(e), e, "connect");
+            result = SetSerialError(error, ConnectResult(e), e, "connect");
             continue;
         }
         const int on = 1;
@@ -81,7 +74,7 @@ SerialResult WaitSocket(SocketHandle socket, bool forWrite, int timeoutMs, bool*
     pollfd p{static_cast<int>(socket), static_cast<short>(forWrite ? POLLOUT : POLLIN), 0};
     const int r = poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
     *ready = r > 0;
-    if (r < 0 && errno != EINTR) return Fail(error, SerialResult::Failed, errno, "poll");
+    if (r < 0 && errno != EINTR) return SetSerialError(error, SerialResult::Failed, errno, "poll");
     return SerialResult::Ok;
 }
 
@@ -108,7 +101,7 @@ SerialResult ReceiveSocket(SocketHandle socket, uint8_t* buffer, size_t capacity
         return SerialResult::Ok;
     }
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return SerialResult::Ok;
-    return Fail(error, SerialResult::Failed, errno, "recv");
+    return SetSerialError(error, SerialResult::Failed, errno, "recv");
 }
 
 SerialResult SendSocket(SocketHandle socket, const uint8_t* bytes, size_t count, size_t* sent, SerialError* error) {
@@ -119,7 +112,7 @@ SerialResult SendSocket(SocketHandle socket, const uint8_t* bytes, size_t count,
         return SerialResult::Ok;
     }
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return SerialResult::Ok;
-    return Fail(error, SerialResult::Failed, errno, "send");
+    return SetSerialError(error, SerialResult::Failed, errno, "send");
 }
 
 void CloseSocket(SocketHandle socket) {

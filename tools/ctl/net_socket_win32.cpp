@@ -7,13 +7,6 @@
 
 namespace {
 
-SerialResult Fail(SerialError* error, SerialResult result, int osError, const char* call) {
-    error->result = result;
-    error->osError = osError;
-    error->call = call;
-    return result;
-}
-
 SerialResult ConnectResult(int e) {
     return e == WSAECONNREFUSED || e == WSAEHOSTUNREACH || e == WSAENETUNREACH || e == WSAETIMEDOUT
                ? SerialResult::NotFound
@@ -29,7 +22,7 @@ bool StartWinsock(SerialError* error) {
         started = WSAStartup(MAKEWORD(2, 2), &data);
     }
     if (started != 0) {
-        Fail(error, SerialResult::Failed, started, "WSAStartup");
+        SetSerialError(error, SerialResult::Failed, started, "WSAStartup");
         return false;
     }
     return true;
@@ -46,12 +39,12 @@ SerialResult ConnectSocket(const std::string& host, const std::string& service, 
     hints.ai_protocol = IPPROTO_TCP;
     addrinfo* list = nullptr;
     const int g = getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
-    if (g != 0) return Fail(error, SerialResult::NotFound, g, "getaddrinfo");
-    SerialResult result = Fail(error, SerialResult::NotFound, WSAECONNREFUSED, "connect");
+    if (g != 0) return SetSerialError(error, SerialResult::NotFound, g, "getaddrinfo");
+    SerialResult result = SetSerialError(error, SerialResult::NotFound, WSAECONNREFUSED, "connect");
     for (addrinfo* a = list; a != nullptr; a = a->ai_next) {
         SOCKET s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
         if (s == INVALID_SOCKET) {
-            result = Fail(error, SerialResult::Failed, WSAGetLastError(), "socket");
+            result = SetSerialError(error, SerialResult::Failed, WSAGetLastError(), "socket");
             continue;
         }
         u_long nonBlocking = 1;
@@ -77,7 +70,7 @@ SerialResult ConnectSocket(const std::string& host, const std::string& service, 
         }
         if (e != 0) {
             closesocket(s);
-            result = Fail(error, ConnectResult(e), e, "connect");
+            result = SetSerialError(error, ConnectResult(e), e, "connect");
             continue;
         }
         const BOOL on = TRUE;
@@ -108,7 +101,7 @@ SerialResult WaitSocket(SocketHandle socket, bool forWrite, int timeoutMs, bool*
     timeval t{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
     const int r = forWrite ? select(0, nullptr, &set, nullptr, &t) : select(0, &set, nullptr, nullptr, &t);
     *ready = r > 0;
-    if (r < 0) return Fail(error, SerialResult::Failed, WSAGetLastError(), "select");
+    if (r < 0) return SetSerialError(error, SerialResult::Failed, WSAGetLastError(), "select");
     return SerialResult::Ok;
 }
 
@@ -127,7 +120,7 @@ SerialResult ReceiveSocket(SocketHandle socket, uint8_t* buffer, size_t capacity
     }
     const int e = WSAGetLastError();
     if (e == WSAEWOULDBLOCK || e == WSAEINTR) return SerialResult::Ok;
-    return Fail(error, SerialResult::Failed, e, "recv");
+    return SetSerialError(error, SerialResult::Failed, e, "recv");
 }
 
 SerialResult SendSocket(SocketHandle socket, const uint8_t* bytes, size_t count, size_t* sent, SerialError* error) {
@@ -139,7 +132,7 @@ SerialResult SendSocket(SocketHandle socket, const uint8_t* bytes, size_t count,
     }
     const int e = WSAGetLastError();
     if (e == WSAEWOULDBLOCK || e == WSAEINTR) return SerialResult::Ok;
-    return Fail(error, SerialResult::Failed, e, "send");
+    return SetSerialError(error, SerialResult::Failed, e, "send");
 }
 
 void CloseSocket(SocketHandle socket) {

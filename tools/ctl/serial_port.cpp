@@ -12,3 +12,11 @@ const char* SerialResultText(SerialResult result) {
     }
     return "cannot be used";
 }
+
+SerialResult SetSerialError(SerialError* error, SerialResult result, int osError, const char* call, const char* detail) {
+    error->result = result;
+    error->osError = osError;
+    error->call = call;
+    error->detail = detail;
+    return result;
+}

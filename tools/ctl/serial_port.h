@@ -28,6 +28,10 @@ struct SerialError {
     std::string detail;
 };
 
+// Fills `error` and returns `result`: the one way every port call fails.
+SerialResult SetSerialError(SerialError* error, SerialResult result, int osError, const char* call,
+                            const char* detail = "");
+
 // "does not exist", "is in use by another program", ...
 const char* SerialResultText(SerialResult result);
 // "port NAME " and that, with the failing call and the OS error's text.

@@ -53,13 +53,6 @@ void SerialPortCloser::operator()(SerialPort* port) const {
 
 namespace {
 
-SerialResult Fail(SerialError* error, SerialResult result, int osError, const char* call) {
-    error->result = result;
-    error->osError = osError;
-    error->call = call;
-    return result;
-}
-
 bool ProcessAlive(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
 
 // A lock file "LCK..ttyUSB0" holding our pid, as other serial programs
@@ -101,7 +94,7 @@ SerialResult TakeLockFile(const std::string& device, SerialPort* port, SerialErr
         held.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (held.fd >= 0 && read(held.fd, text, sizeof text - 1) > 0) {
             const long pid = std::strtol(text, nullptr, 10);
-            if (ProcessAlive(static_cast<pid_t>(pid))) return Fail(error, SerialResult::Busy, EBUSY, "lock file");
+            if (ProcessAlive(static_cast<pid_t>(pid))) return SetSerialError(error, SerialResult::Busy, EBUSY, "lock file");
         }
         unlink(path.c_str());  // a stale lock: its process is gone
     }
@@ -110,15 +103,15 @@ SerialResult TakeLockFile(const std::string& device, SerialPort* port, SerialErr
 
 SerialResult Configure(int fd, SerialError* error) {
     termios t;
-    if (tcgetattr(fd, &t) != 0) return Fail(error, errno == ENOTTY ? SerialResult::NotSerial : SerialResult::Failed, errno, "tcgetattr");
+    if (tcgetattr(fd, &t) != 0) return SetSerialError(error, errno == ENOTTY ? SerialResult::NotSerial : SerialResult::Failed, errno, "tcgetattr");
     cfmakeraw(&t);
     t.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS | CSIZE);
     t.c_cflag |= CS8 | CLOCAL | CREAD;
     t.c_iflag &= ~(IXON | IXOFF | IXANY);
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
-    if (cfsetispeed(&t, B38400) != 0 || cfsetospeed(&t, B38400) != 0) return Fail(error, SerialResult::Failed, errno, "cfsetspeed");
-    if (tcsetattr(fd, TCSANOW, &t) != 0) return Fail(error, SerialResult::Failed, errno, "tcsetattr");
+    if (cfsetispeed(&t, B38400) != 0 || cfsetospeed(&t, B38400) != 0) return SetSerialError(error, SerialResult::Failed, errno, "cfsetspeed");
+    if (tcsetattr(fd, TCSANOW, &t) != 0) return SetSerialError(error, SerialResult::Failed, errno, "tcsetattr");
     // DTR and RTS low, as the window program opens the port; a
     // pseudo-terminal has no modem lines and refuses, which is fine.
     int lines = TIOCM_DTR | TIOCM_RTS;
@@ -141,7 +134,7 @@ std::string SerialErrorText(const std::string& portName, const SerialError& erro
 
 SerialResult OpenSerialPort(const std::string& name, SerialPortPtr* out, SerialError* error) {
     *error = {};
-    if (name.empty()) return Fail(error, SerialResult::BadArgument, 0, "");
+    if (name.empty()) return SetSerialError(error, SerialResult::BadArgument, 0, "");
     if (IsNetworkPortName(name)) {
         SerialPortPtr port(new SerialPort);
         const SerialResult r = OpenNetPort(name, &port->net, error);
@@ -150,16 +143,16 @@ SerialResult OpenSerialPort(const std::string& name, SerialPortPtr* out, SerialE
     }
     struct stat st;
     if (stat(name.c_str(), &st) != 0)
-        return Fail(error, errno == ENOENT || errno == ENOTDIR ? SerialResult::NotFound : SerialResult::Failed, errno, "stat");
-    if (!S_ISCHR(st.st_mode)) return Fail(error, SerialResult::NotSerial, 0, "");
+        return SetSerialError(error, errno == ENOENT || errno == ENOTDIR ? SerialResult::NotFound : SerialResult::Failed, errno, "stat");
+    if (!S_ISCHR(st.st_mode)) return SetSerialError(error, SerialResult::NotSerial, 0, "");
     SerialPortPtr port(new SerialPort);
     port->fd = open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (port->fd < 0)
         // EACCES is a missing permission (the dialout group), not another program.
-        return Fail(error, errno == EBUSY ? SerialResult::Busy : SerialResult::Failed, errno, "open");
-    if (!isatty(port->fd)) return Fail(error, SerialResult::NotSerial, ENOTTY, "isatty");
+        return SetSerialError(error, errno == EBUSY ? SerialResult::Busy : SerialResult::Failed, errno, "open");
+    if (!isatty(port->fd)) return SetSerialError(error, SerialResult::NotSerial, ENOTTY, "isatty");
     if (flock(port->fd, LOCK_EX | LOCK_NB) != 0)
-        return Fail(error, errno == EWOULDBLOCK ? SerialResult::Busy : SerialResult::Failed, errno, "flock");
+        return SetSerialError(error, errno == EWOULDBLOCK ? SerialResult::Busy : SerialResult::Failed, errno, "flock");
     // A pseudo-terminal refuses TIOCEXCL on some systems; the flock above
     // still holds.
     ioctl(port->fd, TIOCEXCL);
@@ -177,9 +170,9 @@ SerialResult ReadSerialPort(SerialPort* port, uint8_t* buffer, size_t capacity, 
     *got = 0;
     pollfd p{port->fd, POLLIN, 0};
     const int r = poll(&p, 1, timeoutMs);
-    if (r < 0) return errno == EINTR ? SerialResult::Ok : Fail(error, SerialResult::Failed, errno, "poll");
+    if (r < 0) return errno == EINTR ? SerialResult::Ok : SetSerialError(error, SerialResult::Failed, errno, "poll");
     if (r == 0) return SerialResult::Ok;
-    if (p.revents & (POLLERR | POLLNVAL)) return Fail(error, SerialResult::Failed, EIO, "poll");
+    if (p.revents & (POLLERR | POLLNVAL)) return SetSerialError(error, SerialResult::Failed, EIO, "poll");
     const ssize_t n = read(port->fd, buffer, capacity);
     if (n > 0) {
         *got = static_cast<size_t>(n);
@@ -187,7 +180,7 @@ SerialResult ReadSerialPort(SerialPort* port, uint8_t* buffer, size_t capacity, 
     }
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return SerialResult::Ok;
     // End of file or a hang-up: the device went away (a USB adapter pulled).
-    return Fail(error, SerialResult::Failed, n == 0 ? EIO : errno, "read");
+    return SetSerialError(error, SerialResult::Failed, n == 0 ? EIO : errno, "read");
 }
 
 SerialResult WriteSerialPort(SerialPort* port, const uint8_t* bytes, size_t count, int timeoutMs, SerialError* error) {
@@ -201,9 +194,9 @@ SerialResult WriteSerialPort(SerialPort* port, const uint8_t* bytes, size_t coun
             done += static_cast<size_t>(n);
             continue;
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) return Fail(error, SerialResult::Failed, errno, "write");
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return SetSerialError(error, SerialResult::Failed, errno, "write");
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-        if (left <= 0) return Fail(error, SerialResult::Timeout, 0, "write");
+        if (left <= 0) return SetSerialError(error, SerialResult::Timeout, 0, "write");
         pollfd p{port->fd, POLLOUT, 0};
         poll(&p, 1, static_cast<int>(left));
     }

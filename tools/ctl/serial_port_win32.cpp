@@ -20,10 +20,7 @@ constexpr DWORD PurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE
 constexpr DWORD WriteLimitMs = 1000;
 
 SerialResult Fail(SerialError* error, SerialResult result, DWORD osError, const char* call) {
-    error->result = result;
-    error->osError = static_cast<int>(osError);
-    error->call = call;
-    return result;
+    return SetSerialError(error, result, static_cast<int>(osError), call);
 }
 
 // "COM7", "com7" and "\\.\COM7" all name \\.\COM7; other names are taken
