@@ -261,7 +261,7 @@ say "the unit took $(grep -c -v '^#' "$HOST_LOG") answers and rejected $(grep -c
 # The panel on the screen shows the saved values: every field of the 48
 # settings as the software canvas paints it (their records: id, name and
 # rectangle, from the Dual Mono table).
-FIELDS=$(awk '/^ParamDesc DualMonoTable/ { on = 1; next } on && /^};/ { on = 0 } on' "$QIV_ROOT/model/param_data.cpp" |
+FIELDS=$(awk '/^const ParamDesc DualMonoData/ { on = 1; next } on && /^};/ { on = 0 } on' "$QIV_ROOT/model/param_data.cpp" |
     awk -F', ' '$3 ~ /K::(Numeric|Toggle|Choice|CyclicChoice)$/ {
         id = substr($1, index($1, "{") + 1); name = $2; gsub(/"/, "", name)
         print id "|" name "|" $11 "|" $12 "|" $13 "|" $14 }')
