@@ -14,6 +14,10 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// German users type a decimal comma (and the German help prints ranges with
+// one), so both marks read as the decimal point.
+bool IsDecimalMark(char c) { return c == '.' || c == ','; }
+
 // Length of the run of digits at `p`.
 size_t Digits(const char* p) {
     size_t n = 0;
@@ -129,8 +133,8 @@ ValueDialog DialogForKind(ControlKind kind) {
     }
 }
 
-double ReadTypedNumber(const char* text) {
-    if (text == nullptr) return 0.0;
+bool ParseTypedNumber(const char* text, double& value) {
+    if (text == nullptr) return false;
     const char* p = text;
     while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
     const char* start = p;
@@ -139,11 +143,17 @@ double ReadTypedNumber(const char* text) {
     const size_t whole = Digits(p + n);
     n += whole;
     size_t fraction = 0;
-    if (p[n] == '.') {
+    bool marked = false;  // a decimal point or comma stands at `point`
+    size_t point = 0;
+    if (IsDecimalMark(p[n])) {
         fraction = Digits(p + n + 1);
-        if (whole > 0 || fraction > 0) n += 1 + fraction;
+        if (whole > 0 || fraction > 0) {
+            marked = true;
+            point = n;
+            n += 1 + fraction;
+        }
     }
-    if (whole == 0 && fraction == 0) return 0.0;
+    if (whole == 0 && fraction == 0) return false;
     if (p[n] == 'e' || p[n] == 'E') {
         size_t e = n + 1;
         if (p[e] == '+' || p[e] == '-') ++e;
@@ -151,12 +161,20 @@ double ReadTypedNumber(const char* text) {
         if (exponent > 0) n = e + exponent;
     }
     // The prefix alone goes to the conversion, so that nothing after it
-    // (hexadecimal digits, "inf") can extend it.
+    // (hexadecimal digits, "inf") can extend it; the mark becomes the point
+    // that strtod reads in the "C" locale.
     char number[256];
     if (n >= sizeof number) n = sizeof number - 1;
     std::memcpy(number, start, n);
     number[n] = '\0';
-    return std::strtod(number, nullptr);
+    if (marked && point < n) number[point] = '.';
+    value = std::strtod(number, nullptr);
+    return true;
+}
+
+double ReadTypedNumber(const char* text) {
+    double value = 0.0;
+    return ParseTypedNumber(text, value) ? value : 0.0;
 }
 
 double TypedValueFor(const ParamDesc& record, const char* text) {
@@ -178,6 +196,8 @@ bool CommitDialogValue(UnitSession& session, ParamDesc& record, double value) {
 }  // namespace
 
 bool CommitTypedValue(UnitSession& session, ParamDesc& record, const char* text) {
+    double ignored = 0.0;
+    if (!ParseTypedNumber(text, ignored)) return false;
     return CommitDialogValue(session, record, TypedValueFor(record, text));
 }
 

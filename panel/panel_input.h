@@ -70,11 +70,15 @@ enum class ValueDialog { None, ValueIn, SelectIn, ValueOut };
 ValueDialog DialogForKind(ControlKind kind);
 
 // The number at the start of a typed text: blanks skipped, then the longest
-// prefix that forms a decimal number ([sign] digits [. digits] or
-// [sign] . digits, then [e [sign] digits]); a text that starts with no
-// number gives 0. Only decimal numbers count: "inf", "nan" and "0x10" read
-// as 0, 0 and 0. A number too large for a double reads as an infinity of its
-// sign, which the limits then catch.
+// prefix that forms a decimal number ([sign] digits [mark digits] or
+// [sign] mark digits, then [e [sign] digits]), where the mark is a point or
+// a comma ("2,5" is 2.5). False, and `value` unchanged, for a text that
+// starts with no number. Only decimal numbers count: "inf", "nan" have none
+// and "0x10" reads as 0. A number too large for a double reads as an
+// infinity of its sign, which the limits then catch.
+bool ParseTypedNumber(const char* text, double& value);
+
+// The same number, 0 for a text that starts with none.
 double ReadTypedNumber(const char* text);
 
 // The value a typed text means for a record: the number, negated when it is
@@ -83,7 +87,8 @@ double ReadTypedNumber(const char* text);
 double TypedValueFor(const ParamDesc& record, const char* text);
 
 // VALUEIN's OK: the typed value, limited and committed when it differs,
-// with the dialog hold. Returns true when the value changed.
+// with the dialog hold. Returns true when the value changed. A text with no
+// number changes nothing: the dialog refuses it before.
 bool CommitTypedValue(UnitSession& session, ParamDesc& record, const char* text);
 
 // SELECTIN's OK: the picked list entry (0 is the first label), limited and

@@ -55,6 +55,12 @@ void Help(HWND dialog) {
 
 void Close(HWND dialog) { EndDialog(dialog, 1); }
 
+// The program's one input-error message; the dialog stays open.
+void RefuseInput(HWND dialog) {
+    MessageBeep(MB_ICONEXCLAMATION);
+    MessageBoxA(dialog, "Wrong data selection!", nullptr, MB_ICONEXCLAMATION | MB_OK);
+}
+
 // --- VALUEIN --------------------------------------------------------------
 
 void ValueInOnInit(HWND dialog, const ParamDesc& r) {
@@ -73,6 +79,11 @@ void ValueInOnInit(HWND dialog, const ParamDesc& r) {
 void ValueInOnOk(HWND dialog) {
     char typed[TypedTextMax + 1] = {};
     GetDlgItemTextA(dialog, IDC_VALUE_EDIT, typed, sizeof typed);
+    double number = 0.0;
+    if (!ParseTypedNumber(typed, number)) {
+        RefuseInput(dialog);
+        return;
+    }
     ParamDesc* r = RecordOf(dialog);
     if (r != nullptr) CommitTypedValue(*ShellOf(dialog).session, *r, typed);
     Close(dialog);
@@ -110,8 +121,7 @@ void SelectInOnInit(HWND dialog, const ParamDesc& r) {
 void SelectInOnOk(HWND dialog) {
     const LRESULT selected = List(dialog, LB_GETCURSEL);
     if (selected == LB_ERR) {
-        MessageBeep(MB_ICONEXCLAMATION);
-        MessageBoxA(dialog, "Wrong data selection!", nullptr, MB_ICONEXCLAMATION | MB_OK);
+        RefuseInput(dialog);
         return;
     }
     ParamDesc* r = RecordOf(dialog);

@@ -250,8 +250,20 @@ TEST(ReadTypedNumber, TakesTheLongestDecimalPrefix) {
         {".5", 0.5},     {"-.5", -0.5},    {"5.", 5},       {"+7", 7},        {"12.5 Hz", 12.5},
         {"abc", 0},      {"", 0},          {"-", 0},        {"- 5", 0},       {".", 0},      {"inf", 0},
         {"nan", 0},      {"0x10", 0},      {"1e-2", 0.01},  {"007", 7},
+        // the decimal comma of German users and of the German help
+        {"2,5", 2.5},    {"-0,75 dB", -0.75}, {",5", 0.5},  {"5,", 5},        {"1,5e1", 15}, {",", 0},
+        {"1,2,3", 1.2},  {"1.2,3", 1.2},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(ReadTypedNumber(c.text), c.value) << '"' << c.text << '"';
+    // Texts that hold no number are told apart from a typed 0.
+    for (const char* none : {"abc", "", "-", "- 5", ".", ",", "inf", "nan", "Hz"}) {
+        double value = 7.0;
+        EXPECT_FALSE(ParseTypedNumber(none, value)) << '"' << none << '"';
+        EXPECT_EQ(value, 7.0) << '"' << none << '"';
+    }
+    double zero = 7.0;
+    EXPECT_TRUE(ParseTypedNumber("0", zero));
+    EXPECT_EQ(zero, 0.0);
     EXPECT_EQ(ReadTypedNumber("1e999"), Inf);
     EXPECT_EQ(ReadTypedNumber("-1e999"), -Inf);
     EXPECT_EQ(ReadTypedNumber(nullptr), 0.0);
@@ -295,8 +307,14 @@ TEST_F(PanelInputTest, TypedValuesAreHeldLongerThanDraggedOnes) {
     EXPECT_EQ(Unit.link.transmitCount, DialogHoldFrames);
     EXPECT_EQ(Unit.link.unsavedChanges, 1);
 
-    EXPECT_TRUE(CommitTypedValue(Unit, lowCut, "Hz"));  // letters read as 0
-    EXPECT_EQ(lowCut.value, 2.0);
+    // A text with no number is refused: the minimum is not committed.
+    Unit.link.transmitCount = 0;
+    EXPECT_FALSE(CommitTypedValue(Unit, lowCut, "Hz"));
+    EXPECT_EQ(lowCut.value, 12.5);
+    EXPECT_EQ(Unit.link.transmitCount, 0);
+
+    EXPECT_TRUE(CommitTypedValue(Unit, lowCut, "2,5"));
+    EXPECT_EQ(lowCut.value, 2.5);
 }
 
 TEST_F(PanelInputTest, TheValueAlreadyThereChangesNothing) {

@@ -101,5 +101,20 @@ drive_ok click "Display Value (No Entry)" IDOK
 drive_ok wait-no-dialog "Display Value (No Entry)" $E2E_WAIT_MS
 say "VALUEOUT showed the ranges"
 
+# German users type a decimal comma; a text that holds no number is refused
+# and the dialog stays open (it used to commit the minimum).
+panel_click 295 50 2
+drive_ok wait-dialog "Input Value" $E2E_WAIT_MS
+expect_text "Input Value" IDC_VALUE_NAME "Expander Ratio Left"
+drive_ok set-text "Input Value" IDC_VALUE_EDIT "abc"
+drive_ok click "Input Value" IDOK
+drive_ok answer "Wrong data selection!" IDOK $E2E_WAIT_MS
+drive_ok wait-dialog "Input Value" $E2E_WAIT_MS
+drive_ok set-text "Input Value" IDC_VALUE_EDIT "2,5"
+drive_ok click "Input Value" IDOK
+drive_ok wait-no-dialog "Input Value" $E2E_WAIT_MS
+expect_file_line "$STATE_FILE" '^Expander Ratio Left=2.5$' $E2E_WAIT_S
+say "VALUEIN refused a text without a number and read 2,5 as 2.5"
+
 drive_ok exit-time $E2E_WAIT_MS
 say "PASS"
