@@ -112,8 +112,11 @@ int FormatParamValue(const ParamDesc& record, char* text, size_t size) {
     // the digits are cut, never rounded. Values too large to print in the
     // buffer are cut at its end; infinities and NaN print as the C library
     // spells them.
+    // A value that is exactly zero is printed without a sign: readouts at
+    // rest and peaks at full scale come out of -20 log10(1) as -0.0.
+    const double value = record.value == 0.0 ? 0.0 : record.value;
     char full[400];
-    std::snprintf(full, sizeof full, "%.10f", record.value);
+    std::snprintf(full, sizeof full, "%.10f", value);
     size_t keep = std::strlen(full);
     if (const char* point = std::strchr(full, '.')) {
         const size_t pointAt = static_cast<size_t>(point - full);

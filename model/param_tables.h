@@ -124,7 +124,9 @@ const ParamDesc* FindParam(const ParamTables& tables, int table, int id);
 
 // The text of a numeric value as the panel and dialogs show it, without the
 // unit: printed with ten decimals, then cut (not rounded) to `decimals`
-// digits. Returns the number of characters written (at most size - 1).
+// digits; a value that is exactly zero (either sign) has no minus sign,
+// while a small negative value cut to zero keeps it ("-0.0"). Returns the
+// number of characters written (at most size - 1).
 int FormatParamValue(const ParamDesc& record, char* text, size_t size);
 
 // Label number `index` (fraction cut off) of the record's labels, or null

@@ -10,6 +10,8 @@
 #include "link/link_state.h"
 #include "link/user_change.h"
 #include "model/param_tables.h"
+#include "model/param_ids.h"
+#include "panel/control_drawing.h"
 #include "tests/fakes.h"
 #include "tests/test_support.h"
 
@@ -36,6 +38,23 @@ TEST_F(FrameDecoderTest, LevelMetersConvertToDecibels) {
     EXPECT_NEAR(Value(TableDualMono, 51), -6.02, 0.01);
     EXPECT_EQ(Value(TableDualMono, 59), Value(TableDualMono, 50));
     EXPECT_EQ(Value(TableDualMono, 60), Value(TableDualMono, 51));
+}
+
+// -20 log10(1) is -0.0: the damping and the reduction at rest must not
+// read "-0 dB".
+TEST_F(FrameDecoderTest, ReadoutsAtRestShowNoMinusSign) {
+    const auto expectPlainZero = [](int table, int id) {
+        ASSERT_EQ(Value(table, id), 0.0) << id;
+        char text[ControlTextSize];
+        ControlText(*FindParam(Unit.tables, table, id), text);
+        EXPECT_EQ(text[0], '0') << table << '/' << id << ": \"" << text << '"';
+    };
+    UnitFrameState s = DefaultState(FunctionDualMono);
+    s.meters.expander[0] = 8388608;
+    s.meters.deesser[0] = 0;
+    Feed(FrameOf(s));
+    expectPlainZero(TableDualMono, ExpanderDampingLeftId);
+    expectPlainZero(TableDualMono, DeEsserReductionLeftId);
 }
 
 TEST_F(FrameDecoderTest, CorrelationIsSignedSquareRoot) {
