@@ -16,6 +16,7 @@
 #include "link/serial_win32.h"
 #include "panel/window_geometry.h"
 #include "resources/resource_ids.h"
+#include "setup/comment_line.h"
 
 namespace {
 
@@ -153,6 +154,7 @@ void CommentOnInit(HWND dialog) {
 void CommentOnOk(HWND dialog) {
     char text[CommentMax + 1] = {};
     GetDlgItemTextA(dialog, IDC_COMMENT_EDIT, text, sizeof text);
+    MakeCommentOneLine(text);
     if (std::strcmp(text, SetupComment) != 0) {
         std::memcpy(SetupComment, text, sizeof text);
         MainUnit.link.unsavedChanges = 1;

@@ -12,6 +12,7 @@
 #include "link/unit_session.h"
 #include "link/user_change.h"
 #include "model/param_tables.h"
+#include "setup/comment_line.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ void ReadComment(char* comment, const char* rest, int length) {
     if (n > SetupCommentSize - 1) n = SetupCommentSize - 1;
     std::memcpy(comment, rest, static_cast<size_t>(n));
     comment[n] = '\0';
+    MakeCommentOneLine(comment);
 }
 
 void ReadEntry(SetupReader& reader, ParamDesc& entry, const char* line, int length) {
@@ -118,7 +120,10 @@ size_t FormatSetupFile(const ParamTables& tables, int function, const char* comm
         used += static_cast<size_t>(n);
     };
     append(std::snprintf(out + used, capacity - used, "%s\n", type));
-    if (fits) append(std::snprintf(out + used, capacity - used, "Comment=%s\n", comment));
+    char oneLine[SetupCommentSize] = {};
+    std::snprintf(oneLine, sizeof oneLine, "%s", comment);
+    MakeCommentOneLine(oneLine);
+    if (fits) append(std::snprintf(out + used, capacity - used, "Comment=%s\n", oneLine));
     const ParamDesc* table = TableByNumber(tables, function);
     const int count = TableRecordCount(function);
     for (int i = 0; i < count && fits; ++i) {

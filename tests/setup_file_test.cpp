@@ -12,6 +12,7 @@
 #include "app/shell_state.h"
 #include "link/link_state.h"
 #include "model/param_tables.h"
+#include "setup/comment_line.h"
 #include "setup/setup_file.h"
 #include "tests/test_support.h"
 
@@ -162,12 +163,35 @@ TEST_F(SetupFileTest, CommentAndWindowLines) {
     EXPECT_EQ(r.bottom, 6);
 }
 
-TEST_F(SetupFileTest, AMultiLineCommentIsWrittenAcrossLinesAndOnlyItsFirstLineReturns) {
-    std::strcpy(SetupComment, "first\nsecond");
+// A comment is one line: a line break in it would be lost at the next save
+// and its second line read as something else.
+TEST_F(SetupFileTest, ACommentIsOneLineWrittenAndRead) {
+    std::strcpy(SetupComment, "first\r\nsecond\n");
     const std::string text = Written(FunctionDualMono);
-    EXPECT_EQ(Lines(text).size(), 52u);
+    EXPECT_EQ(Lines(text).size(), 51u);
+    EXPECT_EQ(Lines(text)[1], "Comment=first second");
     Load(TableDualMono, text);
-    EXPECT_STREQ(SetupComment, "first");
+    EXPECT_STREQ(SetupComment, "first second");
+
+    // A file saved with CRLF line ends: the CR is no part of the comment.
+    Load(TableDualMono, "QIV-72 Dual Mono Configuration\r\nComment=Hall B\r\nWinPos=1,2,3,4\r\n");
+    EXPECT_STREQ(SetupComment, "Hall B");
+}
+
+TEST(MakeCommentOneLine, LineBreaksInsideBecomeOneBlankAndAtTheEndsGo) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"", ""},         {"plain", "plain"}, {"a\r\nb", "a b"},  {"a\n\n\rb", "a b"},
+        {"\r\nlead", "lead"}, {"trail\r", "trail"}, {"\r\n", ""},     {"a \nb", "a  b"},
+    };
+    for (const auto& c : cases) {
+        char text[32];
+        std::strcpy(text, c.in);
+        EXPECT_EQ(MakeCommentOneLine(text), static_cast<int>(std::strlen(c.out))) << c.out;
+        EXPECT_STREQ(text, c.out);
+    }
 }
 
 TEST_F(SetupFileTest, ReadingBackASavedFileMarksOnlyInexactValues) {
