@@ -14,6 +14,7 @@
 #include "panel/window_geometry.h"
 #include "setup/setup_file.h"
 #include "setup/setup_names.h"
+#include "setup/setup_type_line.h"
 #include "win32/win32_handles.h"
 
 namespace {
@@ -124,6 +125,16 @@ void LoadFrom(HWND owner, int function, ParamDesc* table, int count, const char*
         MessageBoxA(owner, message, nullptr, MB_OK);
         return;
     }
+    // The first chunk holds the type line; nothing changes before it is
+    // known to be a setup file.
+    char chunk[ReadChunk];
+    DWORD got = 0;
+    if (!ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr) || !StartsWithSetupTypeLine(chunk, got)) {
+        char message[MessageSize];
+        FormatNotASetupFile(path, message, sizeof message);
+        Warn(owner, message);
+        return;
+    }
     // Offline the table need not hold the unit's values: the whole file is
     // sent when the unit is plugged in.
     SetupReader reader;
@@ -131,9 +142,9 @@ void LoadFrom(HWND owner, int function, ParamDesc* table, int count, const char*
                    MainUnit.link.online == 0);
     CopySetupText(CurrentSetupPath[function], SetupPathSize, path);
     CopySetupText(CurrentSetupTitle[function], SetupTitleSize, title);
-    char chunk[ReadChunk];
-    DWORD got = 0;
-    while (ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr) && got > 0) FeedSetupBytes(reader, chunk, got);
+    do {
+        FeedSetupBytes(reader, chunk, got);
+    } while (ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr) && got > 0);
     FinishSetupLoad(reader);
     file.Reset();
     // Cleared before the title is composed, so that it shows no "*".

@@ -10,6 +10,7 @@
 #include "link/link_state.h"
 #include "model/param_tables.h"
 #include "setup/setup_names.h"
+#include "setup/setup_type_line.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -138,6 +139,35 @@ TEST_F(SetupNamesTest, FileMessages) {
     const std::string longPath(300, 'x');
     EXPECT_EQ(FormatSetupNotFound(longPath.c_str(), out, sizeof out), 63);
     EXPECT_EQ(std::strlen(out), 63u);
+}
+
+// Only a file that starts with a type line is loaded; a file of another kind
+// picked with "All Files" is refused before anything changes.
+TEST(SetupTypeLine, OnlyAFunctionsTypeLineFirstMakesASetupFile) {
+    const struct {
+        std::string start;
+        bool setup;
+    } cases[] = {
+        {"QIV-72 Dual Mono Configuration\nComment=\n", true},
+        {"QIV-72 Stereo Configuration\r\nComment=x\r\n", true},
+        {"QIV-72 Analyser Configuration", true},
+        {"QIV-72 Dual Mono Configuration x\n", false},
+        {" QIV-72 Stereo Configuration\n", false},
+        {"Comment=\nQIV-72 Stereo Configuration\n", false},
+        {"[Settings]\r\nCOMPort=COM2\r\n", false},
+        {std::string("MZ\x90\0\x03", 5), false},
+        {"", false},
+        {"\n", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StartsWithSetupTypeLine(c.start.data(), c.start.size()), c.setup) << '"' << c.start << '"';
+    // The first line must be whole in the bytes given: a cut one is no match.
+    EXPECT_FALSE(StartsWithSetupTypeLine("QIV-72 Stereo", 13));
+
+    char message[40];
+    const int n = FormatNotASetupFile("C:\\notes.txt", message, sizeof message);
+    EXPECT_STREQ(message, "File C:\\notes.txt is no QIV-72 setup fi");
+    EXPECT_EQ(n, 39);
 }
 
 }  // namespace

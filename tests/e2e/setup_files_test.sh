@@ -94,6 +94,27 @@ drive_ok answer "not found." IDOK $E2E_WAIT_MS
 [[ "$DRIVEN" == *"|File $(win_path "$E2E_WORK/missing.c72") not found." ]] || fail "message: $DRIVEN"
 drive_ok wait-title "ONLINE : mix.txt" $E2E_WAIT_MS
 
+# A file of another kind (picked with "All Files") is refused with a message
+# naming it: the comment, the current file and its saved state stay, and the
+# next Save writes the current file, not that one.
+NOTES=$E2E_WORK/notes.txt
+printf 'Shopping list\r\nComment=mine\r\n' >"$NOTES"
+drive_ok command CMD_OPEN_SETUP
+drive_ok wait-dialog "Open" $E2E_WAIT_MS
+drive_ok set-text "Open" cmb13 "$(win_path "$NOTES")"
+drive_ok click "Open" IDOK
+drive_ok answer "is no QIV-72 setup file." IDOK $E2E_WAIT_MS
+[[ "$DRIVEN" == *"|File $(win_path "$NOTES") is no QIV-72 setup file."* ]] || fail "message: $DRIVEN"
+drive_ok ping $E2E_WAIT_MS
+drive_ok title
+[[ "$DRIVEN" == *"ONLINE : mix.txt" ]] || fail "after the refused file the title is $DRIVEN"
+rm -f "$E2E_WORK/mix.txt"
+drive_ok command CMD_SAVE_SETUP
+wait_until $E2E_WAIT_MS "mix.txt saved" test -f "$E2E_WORK/mix.txt" || fail "Save did not write mix.txt"
+grep -qx 'Comment=Live mix' "$E2E_WORK/mix.txt" || fail "the refused file changed the comment"
+[ "$(cat "$NOTES")" = "$(printf 'Shopping list\r\nComment=mine\r\n')" ] || fail "notes.txt was overwritten"
+say "a file that is no setup file was refused and changed nothing"
+
 # A file that cannot be written: the user is told, and the setup stays
 # marked as unsaved.
 mkdir "$E2E_WORK/sub"
