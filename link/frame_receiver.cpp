@@ -70,7 +70,7 @@ void ReceiveByte(UnitSession& session, uint8_t b) {
             r.syncHistory[1] == s.bytes[2] && r.syncHistory[0] == s.bytes[3]) {
             r.collectedCount = 0;
             r.frameSum = 0;
-            session.link.deviceFunction = s.function;
+            r.syncFunction = s.function;
             r.expectedCount = s.collect;
             break;
         }
@@ -96,9 +96,11 @@ void ReceiveByte(UnitSession& session, uint8_t b) {
                               (static_cast<uint32_t>(r.collectedBytes[e]) << 16);
     uint32_t v0 = 0;
     for (const SyncWord& s : SyncWords)
-        if (s.function == session.link.deviceFunction) v0 = s.value;
+        if (s.function == r.syncFunction) v0 = s.value;
     r.frameSum = (r.frameSum + v0) & 0xFFFFFFu;
-    if (r.frameSum == received) HandleDeviceFrame(session);
+    if (r.frameSum != received) return;
+    session.link.deviceFunction = r.syncFunction;
+    HandleDeviceFrame(session);
 }
 
 void HandleDeviceFrame(UnitSession& session) {

@@ -33,6 +33,10 @@ struct FrameReceiverState {
     int32_t expectedCount;                     // 0 before the first sync word
     uint32_t frameSum;
     int32_t lastFunction;  // function of the last valid frame; 0 before the first
+    // Function of the sync word being collected. It becomes DeviceFunction
+    // only with a frame whose sum holds: a sync word in noise (a wrong
+    // device, a cable being pulled) must not switch the panels.
+    int32_t syncFunction;
 };
 
 // Reads what the port has (at most 1024 bytes) and feeds it to ReceiveByte.

@@ -41,23 +41,27 @@ TEST_F(FrameReceiverTest, FrameCompletesAtItsLastChecksumByteWithoutThePadByte) 
     EXPECT_EQ(Unit.link.deviceFunction, FunctionDualMono);
 }
 
+// A sync word starts the collection of its function's frame; the device
+// function changes only with a frame whose sum holds.
 TEST_F(FrameReceiverTest, SyncTextInCharacterOrderIsNoSyncWord) {
     Feed({'6', '3', '8', '7'});
-    EXPECT_EQ(Unit.link.deviceFunction, FunctionNone);
+    EXPECT_EQ(Unit.receiver.syncFunction, FunctionNone);
     Feed({'7', '8', '3', '6'});
-    EXPECT_EQ(Unit.link.deviceFunction, FunctionDualMono);
+    EXPECT_EQ(Unit.receiver.syncFunction, FunctionDualMono);
     Feed({'7', '8', '1', '6'});
-    EXPECT_EQ(Unit.link.deviceFunction, FunctionStereo);
+    EXPECT_EQ(Unit.receiver.syncFunction, FunctionStereo);
     Feed({'7', '6', '4', '6'});
-    EXPECT_EQ(Unit.link.deviceFunction, FunctionAnalyser);
+    EXPECT_EQ(Unit.receiver.syncFunction, FunctionAnalyser);
+    EXPECT_EQ(Unit.link.deviceFunction, FunctionNone);
 }
 
-TEST_F(FrameReceiverTest, WrongChecksumDropsTheFrameButTheSyncWordCounts) {
+TEST_F(FrameReceiverTest, WrongChecksumDropsTheFrameAndKeepsTheFunction) {
     std::vector<uint8_t> frame = FrameOf(DefaultState(FunctionStereo));
     frame[156] ^= 0x01;
     Unit.link.silenceTicks = 2;
     Feed(frame);
-    EXPECT_EQ(Unit.link.deviceFunction, FunctionStereo);
+    EXPECT_EQ(Unit.receiver.syncFunction, FunctionStereo);
+    EXPECT_EQ(Unit.link.deviceFunction, FunctionNone);
     EXPECT_EQ(Unit.link.online, 0);
     EXPECT_EQ(Unit.link.silenceTicks, 2);
     EXPECT_TRUE(Fake.written.empty());
@@ -69,9 +73,10 @@ TEST_F(FrameReceiverTest, SyncWordInsideAFrameRestartsCollection) {
     const std::vector<uint8_t> dual = FrameOf(DefaultState(FunctionDualMono));
     Feed(std::vector<uint8_t>(dual.begin(), dual.begin() + 60));
     Feed({'7', '8', '1'});
-    EXPECT_EQ(Unit.link.deviceFunction, FunctionDualMono);
+    EXPECT_EQ(Unit.receiver.syncFunction, FunctionDualMono);
     ReceiveByte(Unit, '6');
-    EXPECT_EQ(Unit.link.deviceFunction, FunctionStereo);
+    EXPECT_EQ(Unit.receiver.syncFunction, FunctionStereo);
+    EXPECT_EQ(Unit.link.deviceFunction, FunctionNone);
     EXPECT_EQ(Unit.receiver.collectedCount, 1);
     EXPECT_EQ(Unit.receiver.collectedBytes[1], '6');
     EXPECT_EQ(Unit.receiver.expectedCount, 156);
@@ -80,6 +85,30 @@ TEST_F(FrameReceiverTest, SyncWordInsideAFrameRestartsCollection) {
     Feed(std::vector<uint8_t>(stereo.begin() + 4, stereo.end()));
     EXPECT_EQ(framesHandled(), 1);
     EXPECT_EQ(Unit.link.online, 1);
+    EXPECT_EQ(Unit.link.deviceFunction, FunctionStereo);
+}
+
+// A wrong device on the port or an adapter being pulled: sync words of
+// another function in noise, amid the unit's frames, never switch the
+// panels; only the next whole frame counts.
+TEST_F(FrameReceiverTest, ASyncWordInNoiseDoesNotSwitchTheFunction) {
+    Feed(FrameOf(DefaultState(FunctionDualMono)));
+    ASSERT_EQ(Unit.link.deviceFunction, FunctionDualMono);
+    const int handled = framesHandled();
+    for (const std::vector<uint8_t>& noise : {std::vector<uint8_t>{'7', '6', '4', '6', 1, 2, 3},
+                                              std::vector<uint8_t>{'7', '8', '1', '6'},
+                                              std::vector<uint8_t>(200, '6')}) {
+        Feed(noise);
+        EXPECT_EQ(Unit.link.deviceFunction, FunctionDualMono);
+    }
+    std::vector<uint8_t> spoiled = FrameOf(DefaultState(FunctionAnalyser));
+    spoiled[20] ^= 0x10;
+    Feed(spoiled);
+    EXPECT_EQ(Unit.link.deviceFunction, FunctionDualMono);
+    EXPECT_EQ(framesHandled(), handled);
+    Feed(FrameOf(DefaultState(FunctionDualMono)));
+    EXPECT_EQ(Unit.link.deviceFunction, FunctionDualMono);
+    EXPECT_EQ(framesHandled(), handled + 1);
 }
 
 TEST_F(FrameReceiverTest, FramesSplitOverReadsAssembleAsInOneRead) {
