@@ -7,6 +7,7 @@
 
 #include "link/frame_receiver.h"
 #include "link/link_state.h"
+#include "link/port_name.h"
 #include "link/serial_line_win32.h"
 #include "resources/resource_ids.h"
 #include "win32/win32_handles.h"
@@ -315,17 +316,9 @@ PortResult AbandonCurrent(LinkState& link, PortError error, DWORD systemError) {
 }
 
 // Ports are opened through the device namespace ("\\.\COM12"): a plain
-// "COM10" and above names no device. Port names are ASCII.
+// "COM10" and above names no device. Only COM1 to COM256 are opened there.
 bool DevicePath(const char* portName, wchar_t (&path)[DevicePathCapacity]) {
-    static const wchar_t prefix[] = L"\\\\.\\";
-    size_t n = 0;
-    for (const wchar_t* p = prefix; *p != L'\0'; ++p) path[n++] = *p;
-    for (const char* c = portName; *c != '\0'; ++c) {
-        if (n + 1 >= DevicePathCapacity || static_cast<unsigned char>(*c) >= 0x80) return false;
-        path[n++] = static_cast<wchar_t>(*c);
-    }
-    path[n] = L'\0';
-    return true;
+    return FormatComDevicePath(portName, path, DevicePathCapacity);
 }
 
 HANDLE CreatePortHandle(const char* portName) {
