@@ -487,7 +487,8 @@ LRESULT OnPortFailure(HWND window, WPARAM wParam, LPARAM lParam) {
 // that no longer counts (another port was chosen, the program closes) is
 // closed again.
 LRESULT OnPortReopened(HWND window, WPARAM wParam, LPARAM lParam) {
-    const HANDLE port = reinterpret_cast<HANDLE>(wParam);
+    HANDLE port = INVALID_HANDLE_VALUE;
+    if (!TakeBackgroundOpenResult(wParam, port)) return 0;
     const bool opened = port != INVALID_HANDLE_VALUE && port != nullptr;
     if (!PortAttemptEnded(Shell.portKeeper, static_cast<uint32_t>(lParam), opened, NowMs())) {
         if (opened) CloseHandle(port);

@@ -7,6 +7,7 @@
 
 #include "link/frame_receiver.h"
 #include "link/link_state.h"
+#include "link/open_tickets.h"
 #include "link/port_name.h"
 #include "link/serial_line_win32.h"
 #include "resources/resource_ids.h"
@@ -336,11 +337,40 @@ struct BackgroundOpen {
     char portName[DevicePathCapacity];
 };
 
+// The background opens' results until the main thread claims them: written
+// by the open threads and claimed by the main thread, both under the lock.
+SRWLOCK OpenResultsLock = SRWLOCK_INIT;
+OpenTicketTable OpenResults = {};
+
+uint32_t DepositOpened(HANDLE h) {
+    AcquireSRWLockExclusive(&OpenResultsLock);
+    const uint32_t ticket = DepositOpenResult(OpenResults, reinterpret_cast<uintptr_t>(h));
+    ReleaseSRWLockExclusive(&OpenResultsLock);
+    return ticket;
+}
+
+bool ClaimOpened(uint32_t ticket, HANDLE& h) {
+    uintptr_t value = 0;
+    AcquireSRWLockExclusive(&OpenResultsLock);
+    const bool known = ClaimOpenResult(OpenResults, ticket, value);
+    ReleaseSRWLockExclusive(&OpenResultsLock);
+    if (known) h = reinterpret_cast<HANDLE>(value);
+    return known;
+}
+
 DWORD WINAPI BackgroundOpenThread(LPVOID parameter) {
     BackgroundOpen* job = static_cast<BackgroundOpen*>(parameter);
-    const HANDLE h = CreatePortHandle(job->portName);
-    if (!PostMessageA(job->window, MSG_PORT_REOPENED, reinterpret_cast<WPARAM>(h), static_cast<LPARAM>(job->attempt)) &&
-        h != INVALID_HANDLE_VALUE)
+    HANDLE h = CreatePortHandle(job->portName);
+    uint32_t ticket = DepositOpened(h);
+    if (ticket == 0 && h != INVALID_HANDLE_VALUE) {
+        // No room to hand the port over: reported as failed, and the
+        // program tries again.
+        CloseHandle(h);
+        h = INVALID_HANDLE_VALUE;
+        ticket = DepositOpened(h);
+    }
+    if (ticket != 0 && !PostMessageA(job->window, MSG_PORT_REOPENED, ticket, static_cast<LPARAM>(job->attempt)) &&
+        ClaimOpened(ticket, h) && h != INVALID_HANDLE_VALUE)
         CloseHandle(h);  // nobody is left to take it
     delete job;
     return 0;
@@ -363,6 +393,11 @@ bool StartBackgroundOpen(HWND window, const char* portName, uint32_t attempt) {
     }
     CloseHandle(thread);  // it ends by itself
     return true;
+}
+
+bool TakeBackgroundOpenResult(WPARAM ticket, HANDLE& port) {
+    if (ticket > UINT32_MAX) return false;
+    return ClaimOpened(static_cast<uint32_t>(ticket), port);
 }
 
 PortResult ConnectOpened(LinkState& link, HWND window, HANDLE port) {

@@ -43,10 +43,16 @@ PortResult OpenPort(const char* portName);
 
 // Opens `portName` on a thread of its own, so that a port that takes long to
 // fail never holds up the window, and posts MSG_PORT_REOPENED to `window`
-// with the handle (INVALID_HANDLE_VALUE when it failed) and `attempt`. When
-// the window is gone, the thread closes the port itself. False when the
-// thread could not be started.
+// with a ticket for the result (wParam) and `attempt` (lParam). When the
+// window is gone, the thread closes the port itself. False when the thread
+// could not be started.
 bool StartBackgroundOpen(HWND window, const char* portName, uint32_t attempt);
+
+// The result a MSG_PORT_REOPENED's ticket names: the opened port, or
+// INVALID_HANDLE_VALUE when the open failed. False, and `port` untouched,
+// for a ticket that names no result (a message another process posted, or
+// one claimed before): such a message is ignored.
+bool TakeBackgroundOpenResult(WPARAM ticket, HANDLE& port);
 
 // Connect with a port a background open has opened: configures it and
 // starts the event thread as Connect does. The handle is the link's from
