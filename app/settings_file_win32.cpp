@@ -111,7 +111,10 @@ void ShowMessage(HWND owner, const wchar_t* text) {
 // The safe write's steps on the disk.
 struct WriteJob {
     wchar_t temporary[SettingsPathMax];  // empty until made
+    wchar_t backup[SettingsPathMax];     // empty when the folder's name leaves no room
 };
+
+bool Exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
 bool MakeFolder(void*) {
     if (Files.folder[0] == L'\0') return false;
@@ -133,13 +136,34 @@ bool WriteTemporary(void* context, const char* text, size_t length) {
            done == length && FlushFileBuffers(file.Get());
 }  // closed before it is moved
 
+// ReplaceFileW keeps the old file's attributes and permissions. With a
+// backup name, each of its failures leaves the old file under its own name
+// or the backup's, never nowhere; it needs an old file, so the first write
+// moves the new one in place.
 bool ReplaceSettings(void* context) {
+    auto& job = *static_cast<WriteJob*>(context);
+    if (!SettingsBackupPath(Files.folder, job.backup, SettingsPathMax)) return false;
+    DeleteFileW(job.backup);  // left by an earlier write that was cut short
+    return ReplaceFileW(PathOf(SettingsPlace::AppData), job.temporary, job.backup, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                        nullptr, nullptr) != 0;
+}
+
+bool MoveTemporary(void* context) {
     const auto& job = *static_cast<WriteJob*>(context);
-    const wchar_t* path = PathOf(SettingsPlace::AppData);
-    // ReplaceFileW keeps the old file's attributes and permissions; it
-    // needs an old file, so the first write moves the new one in place.
-    return ReplaceFileW(path, job.temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) ||
-           MoveFileExW(job.temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    return MoveFileExW(job.temporary, PathOf(SettingsPlace::AppData),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool SettingsPresent(void*) { return Exists(PathOf(SettingsPlace::AppData)); }
+
+bool RestoreBackup(void* context) {
+    const auto& job = *static_cast<WriteJob*>(context);
+    return job.backup[0] != L'\0' && MoveFileExW(job.backup, PathOf(SettingsPlace::AppData), MOVEFILE_WRITE_THROUGH);
+}
+
+void RemoveBackup(void* context) {
+    const auto& job = *static_cast<WriteJob*>(context);
+    if (job.backup[0] != L'\0') DeleteFileW(job.backup);
 }
 
 void RemoveTemporary(void* context) {
@@ -147,7 +171,8 @@ void RemoveTemporary(void* context) {
     if (job.temporary[0] != L'\0') DeleteFileW(job.temporary);
 }
 
-constexpr SettingsWriteSteps DiskSteps = {MakeFolder, WriteTemporary, ReplaceSettings, RemoveTemporary};
+constexpr SettingsWriteSteps DiskSteps = {MakeFolder,    WriteTemporary, ReplaceSettings, MoveTemporary,
+                                          SettingsPresent, RestoreBackup, RemoveBackup,   RemoveTemporary};
 
 }  // namespace
 

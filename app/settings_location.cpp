@@ -109,6 +109,14 @@ bool SettingsFilePath(const wchar_t* folder, wchar_t* out, size_t size) {
     return Finish(p);
 }
 
+bool SettingsBackupPath(const wchar_t* folder, wchar_t* out, size_t size) {
+    if (!Usable(folder, out, size)) return false;
+    PathOut p = {out, size, 0, false};
+    AppendFolder(p, folder);
+    Append(p, L"\\QEN72.BAK");
+    return Finish(p);
+}
+
 bool VirtualStoreSettingsPath(const wchar_t* localAppData, const wchar_t* windowsDirectory, wchar_t* out,
                               size_t size) {
     if (!Usable(localAppData, out, size) || windowsDirectory == nullptr || windowsDirectory[0] == L'\0')
@@ -143,11 +151,17 @@ SettingsWriteError WriteSettingsSafely(const SettingsWriteSteps& steps, void* co
                                        size_t length) {
     if (text == nullptr || length == 0) return SettingsWriteError::NoText;
     if (!steps.makeFolder(context)) return SettingsWriteError::FolderNotMade;
-    SettingsWriteError error = SettingsWriteError::None;
-    if (!steps.writeTemporary(context, text, length))
-        error = SettingsWriteError::NotWritten;
-    else if (!steps.replaceSettings(context))
-        error = SettingsWriteError::NotReplaced;
-    if (error != SettingsWriteError::None) steps.removeTemporary(context);
-    return error;
+    if (!steps.writeTemporary(context, text, length)) {
+        steps.removeTemporary(context);
+        return SettingsWriteError::NotWritten;
+    }
+    if (steps.replaceSettings(context) || steps.moveTemporary(context)) {
+        steps.removeBackup(context);
+        return SettingsWriteError::None;
+    }
+    // The replace may have taken the old file away before it failed: it
+    // comes back from the backup, which is kept if even that fails.
+    if (steps.settingsPresent(context) || steps.restoreBackup(context)) steps.removeBackup(context);
+    steps.removeTemporary(context);
+    return SettingsWriteError::NotReplaced;
 }

@@ -57,6 +57,8 @@ inline constexpr size_t SettingsPathMax = 260;
 // not fit `size`.
 bool SettingsFolderPath(const wchar_t* appData, wchar_t* out, size_t size);
 bool SettingsFilePath(const wchar_t* folder, wchar_t* out, size_t size);
+// "<folder>\QEN72.BAK": the old file while the safe write replaces it.
+bool SettingsBackupPath(const wchar_t* folder, wchar_t* out, size_t size);
 bool VirtualStoreSettingsPath(const wchar_t* localAppData, const wchar_t* windowsDirectory, wchar_t* out,
                               size_t size);
 
@@ -80,14 +82,28 @@ struct SettingsWriteSteps {
     // A new file beside the settings file gets every byte, on disk, and is
     // closed. After a failure a partial file may be left for removal.
     bool (*writeTemporary)(void* context, const char* text, size_t length);
-    // The temporary file becomes the settings file.
+    // The temporary file takes the settings file's place, the old file
+    // going to the backup name (ReplaceFileW). It may fail with the old file
+    // still under its name or already under the backup name.
     bool (*replaceSettings)(void* context);
+    // The temporary file is moved to the settings name, over an old file
+    // that is still there: the first write, and the way round a replace
+    // that failed.
+    bool (*moveTemporary)(void* context);
+    // Whether a file has the settings name now.
+    bool (*settingsPresent)(void* context);
+    // The backup goes back to the settings name.
+    bool (*restoreBackup)(void* context);
+    // The backup, if there is one, goes.
+    void (*removeBackup)(void* context);
     // After a failure: the temporary file, if there is one, goes.
     void (*removeTemporary)(void* context);
 };
 
 // The step that failed; None when the settings file holds the text. After a
-// failure the old settings file is as it was and no temporary file is left.
+// failure the old settings file is as it was and no temporary file is left;
+// should even the backup's way back fail, the old file stays under the
+// backup name rather than being lost.
 enum class SettingsWriteError { None, NoText, FolderNotMade, NotWritten, NotReplaced };
 SettingsWriteError WriteSettingsSafely(const SettingsWriteSteps& steps, void* context, const char* text,
                                        size_t length);

@@ -105,60 +105,107 @@ TEST(SettingsLocation, MessagesNameThePathAndAreCutToTheBuffer) {
     EXPECT_EQ(std::wstring(small), L"Settings could ");
 }
 
-// A folder with the settings file in it, whose steps fail on demand.
+// A folder with the settings file in it, whose steps fail on demand, the
+// replace in each of the states ReplaceFileW documents for its failures.
 struct FakeDisk {
-    enum Step { Nothing, Folder, Write, Replace } failAt;
+    enum Step { Nothing, Folder, Write, ReplaceKeepsBoth, ReplaceMovesOldAway } failAt;
+    bool moveFails;
+    bool restoreFails;
     bool folder;
     std::string settings;  // "" = no file
     bool hasTemporary;
     std::string temporary;
+    std::string backup;  // "" = no file
 };
 
+FakeDisk& Disk(void* c) { return *static_cast<FakeDisk*>(c); }
+
 bool FakeFolder(void* c) {
-    auto& d = *static_cast<FakeDisk*>(c);
-    if (d.failAt == FakeDisk::Folder) return false;
-    d.folder = true;
+    if (Disk(c).failAt == FakeDisk::Folder) return false;
+    Disk(c).folder = true;
     return true;
 }
 
 bool FakeWrite(void* c, const char* text, size_t length) {
-    auto& d = *static_cast<FakeDisk*>(c);
+    auto& d = Disk(c);
     d.hasTemporary = true;
     d.temporary.assign(text, d.failAt == FakeDisk::Write ? length / 2 : length);  // the disk fills up
     return d.failAt != FakeDisk::Write;
 }
 
 bool FakeReplace(void* c) {
-    auto& d = *static_cast<FakeDisk*>(c);
-    if (d.failAt == FakeDisk::Replace) return false;
+    auto& d = Disk(c);
+    if (d.settings.empty()) return false;  // ReplaceFileW needs an old file
+    if (d.failAt == FakeDisk::ReplaceKeepsBoth) return false;
+    d.backup = d.settings;
+    d.settings.clear();
+    if (d.failAt == FakeDisk::ReplaceMovesOldAway) return false;
     d.settings = d.temporary;
     d.hasTemporary = false;
     return true;
 }
 
-void FakeRemove(void* c) { static_cast<FakeDisk*>(c)->hasTemporary = false; }
+bool FakeMove(void* c) {
+    auto& d = Disk(c);
+    if (d.moveFails) return false;
+    d.settings = d.temporary;
+    d.hasTemporary = false;
+    return true;
+}
+
+bool FakePresent(void* c) { return !Disk(c).settings.empty(); }
+
+bool FakeRestore(void* c) {
+    auto& d = Disk(c);
+    if (d.restoreFails || d.backup.empty()) return false;
+    d.settings = d.backup;
+    d.backup.clear();
+    return true;
+}
+
+void FakeRemoveBackup(void* c) { Disk(c).backup.clear(); }
+void FakeRemove(void* c) { Disk(c).hasTemporary = false; }
 
 TEST(SettingsLocation, ASafeWriteReplacesTheWholeFileOrLeavesTheOldOne) {
-    const SettingsWriteSteps steps = {FakeFolder, FakeWrite, FakeReplace, FakeRemove};
+    const SettingsWriteSteps steps = {FakeFolder,  FakeWrite,   FakeReplace,      FakeMove,
+                                      FakePresent, FakeRestore, FakeRemoveBackup, FakeRemove};
     const std::string text = "[Settings]\r\nAlwaysTop=1\r\n";
     const struct {
         FakeDisk::Step failAt;
+        bool moveFails;
+        bool restoreFails;
         SettingsWriteError error;
     } cases[] = {
-        {FakeDisk::Nothing, SettingsWriteError::None},
-        {FakeDisk::Folder, SettingsWriteError::FolderNotMade},
-        {FakeDisk::Write, SettingsWriteError::NotWritten},
-        {FakeDisk::Replace, SettingsWriteError::NotReplaced},
+        {FakeDisk::Nothing, false, false, SettingsWriteError::None},
+        {FakeDisk::Folder, false, false, SettingsWriteError::FolderNotMade},
+        {FakeDisk::Write, false, false, SettingsWriteError::NotWritten},
+        {FakeDisk::ReplaceKeepsBoth, false, false, SettingsWriteError::None},
+        {FakeDisk::ReplaceKeepsBoth, true, false, SettingsWriteError::NotReplaced},
+        {FakeDisk::ReplaceMovesOldAway, false, false, SettingsWriteError::None},
+        {FakeDisk::ReplaceMovesOldAway, true, false, SettingsWriteError::NotReplaced},
     };
     for (const auto& c : cases) {
         for (const std::string old : {"", "[Settings]\r\nAlwaysTop=0\r\n"}) {
-            FakeDisk disk = {c.failAt, true, old, false, ""};
-            EXPECT_EQ(WriteSettingsSafely(steps, &disk, text.data(), text.size()), c.error) << c.failAt;
-            EXPECT_EQ(disk.settings, c.error == SettingsWriteError::None ? text : old) << c.failAt;
-            EXPECT_FALSE(disk.hasTemporary) << c.failAt;
+            // Without an old file the first write moves the new one in place.
+            const SettingsWriteError want = old.empty() && c.failAt >= FakeDisk::ReplaceKeepsBoth
+                                                ? (c.moveFails ? SettingsWriteError::NotReplaced : SettingsWriteError::None)
+                                                : c.error;
+            FakeDisk disk = {c.failAt, c.moveFails, c.restoreFails, true, old, false, "", ""};
+            const std::string why = std::to_string(c.failAt) + (c.moveFails ? " move fails" : "") + " old '" + old + "'";
+            EXPECT_EQ(WriteSettingsSafely(steps, &disk, text.data(), text.size()), want) << why;
+            EXPECT_EQ(disk.settings, want == SettingsWriteError::None ? text : old) << why;
+            EXPECT_FALSE(disk.hasTemporary) << why;
+            EXPECT_EQ(disk.backup, "") << why;
         }
     }
-    FakeDisk untouched = {FakeDisk::Nothing, false, "old", false, ""};
+    // Even the backup's way back fails: the old file stays under the backup
+    // name, it is not removed.
+    FakeDisk stuck = {FakeDisk::ReplaceMovesOldAway, true, true, true, "old", false, "", ""};
+    EXPECT_EQ(WriteSettingsSafely(steps, &stuck, text.data(), text.size()), SettingsWriteError::NotReplaced);
+    EXPECT_EQ(stuck.backup, "old");
+    EXPECT_FALSE(stuck.hasTemporary);
+
+    FakeDisk untouched = {FakeDisk::Nothing, false, false, false, "old", false, "", ""};
     EXPECT_EQ(WriteSettingsSafely(steps, &untouched, text.data(), 0), SettingsWriteError::NoText);
     EXPECT_FALSE(untouched.folder);
     EXPECT_EQ(untouched.settings, "old");
