@@ -9,6 +9,7 @@
 
 #include "app/dialog_rules.h"
 #include "app/dialogs.h"
+#include "app/dropped_requests.h"
 #include "app/help_window.h"
 #include "app/link_supervision.h"
 #include "app/main_panel.h"
@@ -456,6 +457,15 @@ LRESULT OnPaint(HWND window) {
     return 0;
 }
 
+// A store or recall the user confirmed and the link loss dropped: said
+// once, after the loss has been handled (the requests are gone by now).
+void TellDroppedRequests(HWND owner, const WaitingRequests& dropped) {
+    char text[DroppedRequestsTextSize];
+    if (FormatDroppedRequests(dropped, text, sizeof text) == 0) return;
+    MessageBeep(MB_ICONEXCLAMATION);
+    MessageBoxA(owner, text, "QIV-72 RC", MB_OK | MB_ICONEXCLAMATION);
+}
+
 LRESULT OnClose(HWND window, WPARAM wParam, LPARAM lParam) {
     if (!ConfirmClose(window)) return 0;
     return DefWindowProcA(window, WM_CLOSE, wParam, lParam);
@@ -466,10 +476,12 @@ LRESULT OnClose(HWND window, WPARAM wParam, LPARAM lParam) {
 // an earlier port, whose watch has been replaced since, changes nothing.
 void OnPortLost() {
     if (!CurrentPortWatchEnded(IoWaitLimitMs)) return;
+    const WaitingRequests waiting = RequestsWaiting(MainUnit);
     Disconnect();
     MarkLinkLost(MainUnit);
     ShowLinkLost();
     StartPortRetries(Shell.portKeeper, NowMs());
+    TellDroppedRequests(MainWindow, waiting);
 }
 
 // The port's event thread cannot show a message itself.
@@ -540,10 +552,12 @@ LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
         ReleaseEndedPorts();
         RetryPortIfDue(window);
     }
+    const WaitingRequests waiting = RequestsWaiting(MainUnit);
     if (wParam == SupervisionTimerId && LinkSupervisionTick(MainUnit)) {
         UpdateWindowTitle();
         RefreshModeState();
         PutMetersAtRest(MainUnit, MainUnit.link.deviceFunction);
+        TellDroppedRequests(window, waiting);
     }
     return DefWindowProcA(window, WM_TIMER, wParam, lParam);
 }

@@ -2,6 +2,9 @@
 // meters at rest.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "app/dropped_requests.h"
 #include "app/link_supervision.h"
 #include "link/link_state.h"
 #include "model/param_tables.h"
@@ -34,6 +37,40 @@ TEST_F(LinkSupervisionTest, LostOnTheThirdSilentTickAndOnEveryTickAfter) {
     EXPECT_EQ(Unit.requests.recallSlot, 0);
     EXPECT_EQ(Unit.requests.bootRequest, 3) << "a waiting boot request stays";
     EXPECT_TRUE(LinkSupervisionTick(Unit));
+}
+
+// What the loss drops is taken just before it and told once.
+TEST_F(LinkSupervisionTest, DroppedStoreAndRecallRequestsAreTold) {
+    const struct {
+        int32_t store, recall;
+        const char* told;
+    } cases[] = {
+        {0, 0, ""},
+        {3, 0, "The unit did not store memory 3: the link was lost."},
+        {0, 16, "The unit did not recall memory 16: the link was lost."},
+        {2, 5, "The unit did not store memory 2: the link was lost.\nThe unit did not recall memory 5: the link was lost."},
+    };
+    for (const auto& c : cases) {
+        FreshStart();
+        Unit.link.online = 1;
+        Unit.requests.storeSlot = c.store;
+        Unit.requests.recallSlot = c.recall;
+        WaitingRequests waiting{};
+        for (int tick = 0; tick < SilenceTicksLost; ++tick) {
+            waiting = RequestsWaiting(Unit);
+            LinkSupervisionTick(Unit);
+        }
+        EXPECT_EQ(Unit.requests.storeSlot, 0);
+        EXPECT_EQ(Unit.requests.recallSlot, 0);
+        char text[DroppedRequestsTextSize];
+        EXPECT_EQ(FormatDroppedRequests(waiting, text, sizeof text), static_cast<int>(std::strlen(c.told)));
+        EXPECT_STREQ(text, c.told);
+        // The next tick has nothing left to tell.
+        EXPECT_EQ(FormatDroppedRequests(RequestsWaiting(Unit), text, sizeof text), 0);
+    }
+    char small[12];
+    EXPECT_EQ(FormatDroppedRequests({7, 8}, small, sizeof small), 11);
+    EXPECT_STREQ(small, "The unit di");
 }
 
 TEST_F(LinkSupervisionTest, AFrameResetsTheCount) {
