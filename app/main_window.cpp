@@ -10,6 +10,7 @@
 #include "app/dialog_rules.h"
 #include "app/dialogs.h"
 #include "app/dropped_requests.h"
+#include "app/end_session_win32.h"
 #include "app/help_window.h"
 #include "app/link_supervision.h"
 #include "app/main_panel.h"
@@ -606,6 +607,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
         case WM_MOVE: return OnMove(window);
         case WM_PAINT: return OnPaint(window);
         case WM_CLOSE: return OnClose(window, wParam, lParam);
+        case WM_QUERYENDSESSION: return OnQueryEndSession(window);
+        case WM_ENDSESSION: return OnEndSession(window, wParam);
         case WM_COMMNOTIFY: return OnCommNotify();
         case WM_COMMAND: return OnCommand(window, wParam, lParam);
         case WM_SYSCOMMAND: return OnSysCommand(window, wParam, lParam);
