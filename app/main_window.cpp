@@ -21,6 +21,7 @@
 #include "app/settings_file_win32.h"
 #include "app/setup_commands.h"
 #include "app/shell_state.h"
+#include "app/utf8_win32.h"
 #include "link/edit_history.h"
 #include "link/frame_receiver.h"
 #include "link/host_encoder.h"
@@ -680,6 +681,7 @@ void UpdateWindowTitle() {
         {f, link.online != 0, CurrentSetupTitle[f], link.unsavedChanges != 0, link.transmitCount, compare}, title,
         sizeof title);
     if (std::strcmp(title, Shell.lastTitle) == 0) return;
-    SetWindowTextA(MainWindow, title);
+    // The setup's file name is UTF-8, whatever the system's code page.
+    SetWindowTextW(MainWindow, WideFromUtf8(title).c_str());
     std::memcpy(Shell.lastTitle, title, sizeof title);
 }

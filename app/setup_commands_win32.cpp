@@ -8,6 +8,7 @@
 
 #include "app/main_window.h"
 #include "app/shell_state.h"
+#include "app/utf8_win32.h"
 #include "link/link_state.h"
 #include "model/param_tables.h"
 #include "panel/window_fit_win32.h"
@@ -32,7 +33,7 @@ bool IsSetupFunction(int function) { return function >= FunctionDualMono && func
 
 void Warn(HWND owner, const char* text) {
     MessageBeep(MB_ICONEXCLAMATION);
-    MessageBoxA(owner, text, nullptr, MB_ICONEXCLAMATION | MB_OK);
+    MessageBoxUtf8(owner, text, nullptr, MB_ICONEXCLAMATION | MB_OK);
 }
 
 void TellNotWritten(HWND owner, const char* path) {
@@ -41,23 +42,31 @@ void TellNotWritten(HWND owner, const char* path) {
     Warn(owner, message);
 }
 
-bool FileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+bool FileExists(const char* path) { return GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Both setup file dialogs: the filter, the path and file name buffers, the
-// current directory as the start, and the overwrite prompt as the only flag.
-OPENFILENAMEA SetupFileDialog(HWND owner, const char* filter, char (&path)[SetupPathSize],
-                              char (&title)[SetupTitleSize]) {
-    OPENFILENAMEA dialog = {};
+// Both setup file dialogs, in wide characters: the filter, the path (which
+// starts with `path`) and file name, the current directory as the start,
+// and the overwrite prompt as the only flag. On OK `path` and `title` get
+// the choice in UTF-8; false for Cancel, or a choice too long to keep.
+bool RunSetupFileDialog(HWND owner, bool save, const char* filter, char (&path)[SetupPathSize],
+                        char (&title)[SetupTitleSize]) {
+    const std::wstring wideFilter = WideFilterFromUtf8(filter);
+    wchar_t widePath[MAX_PATH] = {};
+    wchar_t wideTitle[MAX_PATH] = {};
+    const std::wstring start = WideFromUtf8(path);
+    if (start.size() < MAX_PATH) start.copy(widePath, start.size());
+    OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
-    dialog.lpstrFilter = filter;
-    dialog.lpstrFile = path;
-    dialog.nMaxFile = sizeof path;
-    dialog.lpstrFileTitle = title;
-    dialog.nMaxFileTitle = sizeof title;
-    dialog.lpstrInitialDir = "";
+    dialog.lpstrFilter = wideFilter.c_str();
+    dialog.lpstrFile = widePath;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrFileTitle = wideTitle;
+    dialog.nMaxFileTitle = MAX_PATH;
+    dialog.lpstrInitialDir = L"";
     dialog.Flags = OFN_OVERWRITEPROMPT;
-    return dialog;
+    if (!(save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog))) return false;
+    return Utf8FromWide(widePath, path, sizeof path) && Utf8FromWide(wideTitle, title, sizeof title);
 }
 
 enum class NameChoice { Chosen, Cancelled, TooLong };
@@ -67,8 +76,7 @@ enum class NameChoice { Chosen, Cancelled, TooLong };
 // typed name had none.
 NameChoice AskForSaveName(HWND owner, int function, char (&path)[SetupPathSize], char (&title)[SetupTitleSize]) {
     CopySetupText(path, sizeof path, title);
-    OPENFILENAMEA dialog = SetupFileDialog(owner, SetupSaveFilter(function), path, title);
-    if (!GetSaveFileNameA(&dialog)) return NameChoice::Cancelled;
+    if (!RunSetupFileDialog(owner, true, SetupSaveFilter(function), path, title)) return NameChoice::Cancelled;
     switch (AddSetupExtension(function, path, sizeof path, title, sizeof title)) {
         case ExtensionResult::TooLong: return NameChoice::TooLong;
         case ExtensionResult::Kept: return NameChoice::Chosen;
@@ -80,7 +88,7 @@ NameChoice AskForSaveName(HWND owner, int function, char (&path)[SetupPathSize],
     char question[MessageSize];
     std::snprintf(question, sizeof question, ReplaceQuestion, path);
     MessageBeep(MB_ICONEXCLAMATION);
-    const int answer = MessageBoxA(owner, question, SaveDialogCaption, MB_YESNO | MB_ICONEXCLAMATION);
+    const int answer = MessageBoxUtf8(owner, question, SaveDialogCaption, MB_YESNO | MB_ICONEXCLAMATION);
     return answer == IDYES ? NameChoice::Chosen : NameChoice::Cancelled;
 }
 
@@ -88,20 +96,22 @@ NameChoice AskForSaveName(HWND owner, int function, char (&path)[SetupPathSize],
 // in place of `path`, so that the old file stays whole until the new one is
 // complete.
 bool WriteReplacing(const char* path, const char* text, size_t length) {
-    char folder[MAX_PATH];
-    char temporary[MAX_PATH];
+    char folder[SetupPathSize];
+    wchar_t temporary[MAX_PATH];
     if (!SetupFolderOf(path, folder, sizeof folder)) return false;
-    if (GetTempFileNameA(folder, "q72", 0, temporary) == 0) return false;
+    if (GetTempFileNameW(WideFromUtf8(folder).c_str(), L"q72", 0, temporary) == 0) return false;
     bool written = false;
     {
         UniqueHandle file(
-            CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+            CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         DWORD done = 0;
         written = file.Valid() && WriteFile(file.Get(), text, static_cast<DWORD>(length), &done, nullptr) &&
                   done == length && FlushFileBuffers(file.Get());
     }  // closed before it is moved
-    if (written && MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    DeleteFileA(temporary);
+    if (written &&
+        MoveFileExW(temporary, WideFromUtf8(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    DeleteFileW(temporary);
     return false;
 }
 
@@ -117,12 +127,12 @@ void MoveMainWindowToSetupRect() {
 // Loads the file at `path` into the function's table; it becomes the
 // function's current file, shown as `title`.
 void LoadFrom(HWND owner, int function, ParamDesc* table, int count, const char* path, const char* title) {
-    UniqueHandle file(
-        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) {
         char message[MessageSize];
         FormatSetupNotFound(path, message, sizeof message);
-        MessageBoxA(owner, message, nullptr, MB_OK);
+        MessageBoxUtf8(owner, message, nullptr, MB_OK);
         return;
     }
     // The first chunk holds the type line; nothing changes before it is
@@ -199,8 +209,7 @@ void OpenSetupFile(HWND owner, int function) {
     char title[SetupTitleSize] = {};
     // The file need not exist: a typed name of a missing file gets the
     // not-found message.
-    OPENFILENAMEA dialog = SetupFileDialog(owner, SetupOpenFilter(function), path, title);
-    if (!GetOpenFileNameA(&dialog)) return;
+    if (!RunSetupFileDialog(owner, false, SetupOpenFilter(function), path, title)) return;
     LoadFrom(owner, function, TableByNumber(MainUnit.tables, function), TableRecordCount(function), path, title);
 }
 

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <dlgs.h>
+#include <shellapi.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -293,11 +294,20 @@ int CmdWaitDialog(const char* caption, DWORD timeout, bool present) {
     return 0;
 }
 
+// The text comes from the wide command line, so that a name outside the
+// system's code page (a folder named in Greek) reaches the control whole.
 int CmdSetText(const char* caption, int id, const char* text) {
     HWND d = NeedDialog(caption);
     if (d == nullptr) return Fail("no dialog " + std::string(caption));
+    constexpr int TextArgument = 4;  // qivdrive set-text CAPTION ID TEXT
+    int count = 0;
+    LPWSTR* wideArgs = CommandLineToArgvW(GetCommandLineW(), &count);
     wchar_t wide[512] = {};
-    MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 512);
+    if (wideArgs != nullptr && count > TextArgument)
+        lstrcpynW(wide, wideArgs[TextArgument], 512);
+    else
+        MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 512);
+    LocalFree(wideArgs);
     SendDlgItemMessageW(d, id, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide));
     return 0;
 }
