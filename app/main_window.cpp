@@ -525,7 +525,10 @@ LRESULT OnDeviceChange(HWND window, WPARAM wParam) {
 
 LRESULT OnCommNotify() {
     // Ignored while Disconnect waits for the event thread to end.
-    if (LinkIsEnabled()) ReceiveFromPort(MainUnit);
+    if (LinkIsEnabled()) {
+        const FrameHandlingScope frames;
+        ReceiveFromPort(MainUnit);
+    }
     return 0;
 }
 
@@ -617,6 +620,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
         case WM_RBUTTONDOWN: return OnRightButtonDown(window, lParam);
         case MSG_PORT_FAILURE: return OnPortFailure(window, wParam, lParam);
         case MSG_PORT_REOPENED: return OnPortReopened(window, wParam, lParam);
+        case MSG_MODE_REFRESH: RunPostedModeRefresh(); return 0;
         case WM_DEVICECHANGE: return OnDeviceChange(window, wParam);
         case MSG_BRING_TO_FRONT: return OnBringToFront(window, wParam);
         case WM_DPICHANGED: return OnDpiChanged(window, lParam);

@@ -8,6 +8,7 @@
 #include "app/mode_refresh.h"
 #include "app/setup_commands.h"
 #include "panel/analyser_settings_win32.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
@@ -46,6 +47,26 @@ constexpr ModeRefreshSeam WindowSeam = {SetMenuItem, CloseAnalyserSettings, Repa
 // What the refresh remembers of MainUnit between calls.
 ModeRefreshMemory WindowModeMemory;
 
+// User-interface thread only: frame handling under way (nested when a
+// question's message loop handles frames), and a posted refresh waiting.
+int FrameHandlingDepth = 0;
+bool RefreshPosted = false;
+
 }  // namespace
 
-void RefreshModeState() { RunModeRefresh(MainUnit, WindowModeMemory, WindowSeam); }
+FrameHandlingScope::FrameHandlingScope() { ++FrameHandlingDepth; }
+FrameHandlingScope::~FrameHandlingScope() { --FrameHandlingDepth; }
+
+void RefreshModeState() {
+    if (FrameHandlingDepth > 0) {
+        if (!RefreshPosted && MainWindow != nullptr)
+            RefreshPosted = PostMessageA(MainWindow, MSG_MODE_REFRESH, 0, 0) != 0;
+        return;
+    }
+    RunModeRefresh(MainUnit, WindowModeMemory, WindowSeam);
+}
+
+void RunPostedModeRefresh() {
+    RefreshPosted = false;
+    RefreshModeState();
+}
