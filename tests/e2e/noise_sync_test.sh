@@ -34,12 +34,7 @@ e2e_sim 2 --replay "$LINE"
 e2e_ini "COMPort=COM2" "SafeMode=1" "HelpLanguage=1" "WinPos=40,840,40,320"
 e2e_start
 drive_ok wait-title "Dual Mono Remote Control - ONLINE : new.c72" $E2E_START_MS
-drive_ok command CMD_COMMENT
-drive_ok wait-dialog "Comment" $E2E_WAIT_MS
-drive_ok set-text "Comment" IDC_COMMENT_EDIT "unsaved"
-drive_ok click "Comment" IDOK
-drive_ok wait-no-dialog "Comment" $E2E_WAIT_MS
-drive_ok wait-title "new.c72*" $E2E_WAIT_MS
+mark_unsaved
 
 # Two rounds of the line: each silence follows the foreign sync word.
 for round in 1 2; do

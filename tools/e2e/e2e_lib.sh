@@ -360,6 +360,17 @@ desktop_window_now() {
     [ -n "$w" ] && echo "$w"
 }
 
+# mark_unsaved: the program's new setup gets a comment through the Comment
+# dialog, so that it is unsaved ("new.c72*" in the title).
+mark_unsaved() {
+    drive_ok command CMD_COMMENT
+    drive_ok wait-dialog "Comment" $E2E_WAIT_MS
+    drive_ok set-text "Comment" IDC_COMMENT_EDIT "unsaved"
+    drive_ok click "Comment" IDOK
+    drive_ok wait-no-dialog "Comment" $E2E_WAIT_MS
+    drive_ok wait-title "new.c72*" $E2E_WAIT_MS
+}
+
 # A real click on the main window's caption: Wine's virtual desktop takes
 # keys from the X server only after such a click. Wine reads the X events
 # that came before a message sent to the program as it waits for that
