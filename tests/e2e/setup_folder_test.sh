@@ -14,13 +14,6 @@ e2e_ini "COMPort=COM2" "SafeMode=1" "HelpLanguage=1" "WinPos=40,840,40,320"
 e2e_start
 drive_ok wait-title "Dual Mono Remote Control - ONLINE : new.c72" $E2E_START_MS
 
-set_comment() {
-    drive_ok command CMD_COMMENT
-    drive_ok wait-dialog "Comment" $E2E_WAIT_MS
-    drive_ok set-text "Comment" IDC_COMMENT_EDIT "$1"
-    drive_ok click "Comment" IDOK
-    drive_ok wait-no-dialog "Comment" $E2E_WAIT_MS
-}
 set_comment "stage left"
 drive_ok wait-title "new.c72*" $E2E_WAIT_MS
 drive_ok command CMD_SAVE_SETUP

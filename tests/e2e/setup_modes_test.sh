@@ -15,13 +15,6 @@ e2e_ini "COMPort=COM2" "SafeMode=1" "HelpLanguage=1" "WinPos=40,840,40,320"
 e2e_start
 drive_ok wait-title "KOV QIV-72 - No Operation" $E2E_START_MS
 
-set_comment() {
-    drive_ok command CMD_COMMENT
-    drive_ok wait-dialog "Comment" $E2E_WAIT_MS
-    drive_ok set-text "Comment" IDC_COMMENT_EDIT "$1"
-    drive_ok click "Comment" IDOK
-    drive_ok wait-no-dialog "Comment" $E2E_WAIT_MS
-}
 no_question() {
     drive message-box "still not saved" 1000 >/dev/null && fail "$1 asked about unsaved data"
     return 0

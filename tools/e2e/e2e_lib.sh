@@ -360,14 +360,19 @@ desktop_window_now() {
     [ -n "$w" ] && echo "$w"
 }
 
-# mark_unsaved: the program's new setup gets a comment through the Comment
-# dialog, so that it is unsaved ("new.c72*" in the title).
-mark_unsaved() {
+# set_comment TEXT: the setup's comment through the Comment dialog (which
+# marks the setup as changed).
+set_comment() {
     drive_ok command CMD_COMMENT
     drive_ok wait-dialog "Comment" $E2E_WAIT_MS
-    drive_ok set-text "Comment" IDC_COMMENT_EDIT "unsaved"
+    drive_ok set-text "Comment" IDC_COMMENT_EDIT "$1"
     drive_ok click "Comment" IDOK
     drive_ok wait-no-dialog "Comment" $E2E_WAIT_MS
+}
+# mark_unsaved: the program's new setup gets a comment, so that it is
+# unsaved ("new.c72*" in the title).
+mark_unsaved() {
+    set_comment "unsaved"
     drive_ok wait-title "new.c72*" $E2E_WAIT_MS
 }
 
