@@ -26,9 +26,10 @@ constexpr int LastReconnectPauseMs = 4000;
 // the tool wrote since. A quarter of the unit's shortest frame period.
 constexpr int64_t BudgetMicrosPerFrame = 10000;
 
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 constexpr int WriteLimitMs = 500;
 constexpr int64_t MicrosPerMs = 1000;
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 int ReadNothing(void*, uint8_t*, int) { return 0; }  // the read loop feeds the receiver itself
 
