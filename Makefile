@@ -115,8 +115,8 @@ install: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE) -j $(JOBS) --target qiv72ctl
 	install -D -m 0755 $(RELEASE)/bin/qiv72ctl $(DESTDIR)$(PREFIX)/bin/qiv72ctl
-	install -D -m 0644 tools/ctl/qiv72ctl.1 $(DESTDIR)$(PREFIX)/share/man/man1/qiv72ctl.1
-	install -D -m 0644 tools/ctl/qiv72ctl.bash $(DESTDIR)$(PREFIX)/share/bash-completion/completions/qiv72ctl
+	install -D -m 0644 ctl/qiv72ctl.1 $(DESTDIR)$(PREFIX)/share/man/man1/qiv72ctl.1
+	install -D -m 0644 ctl/qiv72ctl.bash $(DESTDIR)$(PREFIX)/share/bash-completion/completions/qiv72ctl
 
 # qiv72ctl against qiv72sim at wire pace: put of 48 differing Dual Mono
 # values and status, timed (bench/ctl_bench.sh). Not part of `make test`.

@@ -3,29 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "link/unit_session.h"
-
 const char* const PortChoices[PortChoiceCount] = {"COM1", "COM2", "COM3", "COM4"};
-
-int MemoryCountFor(int function) {
-    switch (function) {
-        case FunctionDualMono: return 16;
-        case FunctionStereo: return 6;
-        default: return 0;
-    }
-}
 
 int PreselectedMemoryPosition(int currentMemory, int function) {
     if (currentMemory < 1 || currentMemory > MemoryCountFor(function)) return 0;
     return currentMemory - 1;
-}
-
-const char* MemoryNameAtPosition(UnitSession& session, int position) {
-    if (position < 0 || position >= MemoryCount) return "";
-    const char* name = session.link.memoryNames[position + 1];
-    // The unit's names are 10 characters in a larger field; make sure the
-    // field ends even if a name ever filled it.
-    return std::memchr(name, '\0', MemoryNameSize) != nullptr ? name : "";
 }
 
 int FormatStoreEntry(int memory, char* out, size_t size) {
@@ -36,26 +18,6 @@ int FormatStoreEntry(int memory, char* out, size_t size) {
 int FormatRecallEntry(int memory, const char* name, char* out, size_t size) {
     const int n = std::snprintf(out, size, "%2i: %s", memory, name);
     return n < 0 ? 0 : (static_cast<size_t>(n) < size ? n : static_cast<int>(size) - 1);
-}
-
-StoreNameResult BuildStoreName(const char* typed, char (&storeName)[StoreNameSize]) {
-    // At most 19 characters, cut at the first blank from the 11th on.
-    char name[StoreNameReadMax + 1] = {};
-    size_t n = 0;
-    while (n < StoreNameReadMax && typed[n] != '\0') {
-        if (typed[n] == ' ' && n >= StoreNameLetters) break;
-        name[n] = typed[n];
-        ++n;
-    }
-    if (n > StoreNameLetters) return StoreNameResult::TooLong;
-
-    storeName[0] = StoreFill;
-    storeName[1] = StoreFill;
-    for (size_t i = 0; i < StoreNameLetters; ++i) {
-        const char c = i < n ? name[i] : StoreFill;
-        storeName[2 + i] = c == ' ' ? StoreFill : c;
-    }
-    return StoreNameResult::Accepted;
 }
 
 bool SetPortName(const char* name, char (&out)[PortNameSize]) {

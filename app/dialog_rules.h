@@ -1,6 +1,7 @@
 // Rules of the shell's dialogs and window texts that need no platform: the
-// setup memory lists, the store name, the port name, the help file choice and
-// the window title. The Windows side only moves texts in and out of controls.
+// setup memory lists (the memories and the store name themselves are the
+// unit's: link/unit_memories.h), the port name, the help file choice and the
+// window title. The Windows side only moves texts in and out of controls.
 #pragma once
 
 #include <cstddef>
@@ -8,39 +9,17 @@
 
 #include "app/shell_state.h"
 #include "link/link_state.h"
-
-struct UnitSession;
-
-// Setup memories of the unit in a device function: 16 in Dual Mono, 6 in
-// Stereo, none otherwise.
-int MemoryCountFor(int function);
+#include "link/unit_memories.h"
 
 // The list position the store and recall dialogs select when they open: the
 // unit's current memory, or the first one when the unit reports none or a
 // number the function does not have.
 int PreselectedMemoryPosition(int currentMemory, int function);
 
-// The unit's name of the memory at list position `position` (memory
-// position + 1); an empty text for a position outside 0 to 15.
-const char* MemoryNameAtPosition(UnitSession& session, int position);
-
 // List entries: "%2i" in the store dialog, "%2i: %s" in the recall dialog.
 // Both return the length written (cut to `size` - 1).
 int FormatStoreEntry(int memory, char* out, size_t size);
 int FormatRecallEntry(int memory, const char* name, char* out, size_t size);
-
-// The store dialog reads at most this many characters of the name.
-inline constexpr int StoreNameReadMax = 19;
-inline constexpr int StoreNameLetters = 10;
-inline constexpr char StoreFill = '@';
-
-enum class StoreNameResult { Accepted, TooLong };
-
-// Turns the typed name into the 12 characters the unit receives: blanks
-// after the tenth character end the name; a longer name is refused;
-// otherwise two fill characters, the name, and fill characters up to ten,
-// with every blank sent as a fill character.
-StoreNameResult BuildStoreName(const char* typed, char (&storeName)[StoreNameSize]);
 
 // The comment dialog keeps at most this many characters.
 inline constexpr int CommentMax = 254;

@@ -215,7 +215,7 @@ void StoreOnOk(HWND dialog) {
     }
     MainUnit.requests.storeSlot = static_cast<int32_t>(selected) + 1;
     std::memcpy(MainUnit.requests.storeName, name, sizeof name);
-    MainUnit.requests.storeNameChunksLeft = 4;
+    MainUnit.requests.storeNameChunksLeft = StoreNameChunks;
     Close(dialog);
 }
 

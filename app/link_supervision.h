@@ -1,26 +1,12 @@
-// Supervision of the link to the unit on the main window's 400 ms timer:
-// three ticks without a valid frame and the link counts as lost; the meters
-// of the shown function are then put at rest.
+// The window program's side of the link supervision (link/link_supervision.h):
+// once the link counts as lost, the meters of the shown function are put at
+// rest; a failure of the port is told to the user.
 #pragma once
 
+#include "link/link_supervision.h"
 #include "link/port_result.h"
 
 struct UnitSession;
-
-inline constexpr unsigned SupervisionTimerMs = 400;
-inline constexpr int SilenceTicksMax = 254;
-inline constexpr int SilenceTicksLost = 3;  // the first tick that counts as lost
-
-// One timer tick. Counts the session's silent ticks (the count stops at
-// 254); from the third silent tick on, clears online and the transmit count and drops waiting store
-// and recall requests (a waiting boot request stays), and returns true. The
-// caller then updates the title, refreshes the mode and puts the meters at
-// rest, on every such tick.
-bool LinkSupervisionTick(UnitSession& session);
-
-// The link is lost at once, as on the third silent tick: the port itself
-// went away. The caller then does what it does after such a tick.
-void MarkLinkLost(UnitSession& session);
 
 // Meters and readouts of `function` at rest: gain reduction and gain meters
 // at 0, level bars, peak marks and peak readouts at -138; in the Analyser,

@@ -153,8 +153,9 @@ void SelectOfflineFunction(int function) {
     if (MainUnit.link.online == 0) MainUnit.link.deviceFunction = function;
 }
 
-void RequestBoot(int function, int bootCode) {
-    if (MainUnit.link.online != 0 && MainUnit.link.deviceFunction != function) MainUnit.requests.bootRequest = bootCode;
+void RequestBoot(int function) {
+    if (MainUnit.link.online != 0 && MainUnit.link.deviceFunction != function)
+        MainUnit.requests.bootRequest = BootCodeFor(function);
 }
 
 void LoadUserSettings(HWND window, const char* path) {
@@ -219,9 +220,9 @@ void CmdUserSettingsA(HWND w) { LoadUserSettings(w, "fastkey5.a72"); }
 void CmdUserSettingsB(HWND w) { LoadUserSettings(w, "fastkey6.a72"); }
 void CmdUserSettingsC(HWND w) { LoadUserSettings(w, "fastkey7.a72"); }
 void CmdUserSettingsD(HWND w) { LoadUserSettings(w, "fastkey8.a72"); }
-void CmdBootDualMono(HWND) { RequestBoot(FunctionDualMono, 1); }
-void CmdBootStereo(HWND) { RequestBoot(FunctionStereo, 3); }
-void CmdBootAnalyser(HWND) { RequestBoot(FunctionAnalyser, 2); }
+void CmdBootDualMono(HWND) { RequestBoot(FunctionDualMono); }
+void CmdBootStereo(HWND) { RequestBoot(FunctionStereo); }
+void CmdBootAnalyser(HWND) { RequestBoot(FunctionAnalyser); }
 void CmdFreeze(HWND) { InvertAnalyserSetting(AnalyserFreezeId); }
 void CmdLevelMeterDisplay(HWND) { InvertAnalyserSetting(LevelMeterDisplayId); }
 

@@ -17,7 +17,6 @@
 struct ParamTables;
 struct UnitSession;
 
-inline constexpr char SettingsFileName[] = "QEN72.INI";
 inline constexpr int SettingsFileLines = 37;
 // Lines added after those, which older copies of the program ignore: no
 // older key or record name starts them, and they start none.

@@ -10,7 +10,7 @@
 #include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/settings_file.h"
-#include "app/settings_location.h"
+#include "setup/settings_location.h"
 #include "app/shell_state.h"
 #include "win32/win32_handles.h"
 

@@ -1,6 +1,6 @@
 // QEN72.INI on the disk: found and read once while the main window is
 // created (with the first-run dialogs when there is no file), written once
-// when it is destroyed. Where it lives: settings_location.h.
+// when it is destroyed. Where it lives: setup/settings_location.h.
 #pragma once
 
 #include <windows.h>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/ctl/capture_file.h"
+#include "ctl/capture_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<CaptureChunk> chunks;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/ctl/ctl_options.h"
+#include "ctl/ctl_options.h"
 
 namespace {
 constexpr size_t MaxArguments = 64;

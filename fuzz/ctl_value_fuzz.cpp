@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "ctl/ctl_values.h"
 #include "fuzz/fuzz_support.h"
 #include "model/param_tables.h"
-#include "tools/ctl/ctl_values.h"
 
 namespace {
 

@@ -13,6 +13,19 @@ inline constexpr int StoreNameSize = 12;
 // A function's number is also its parameter table's (TableByNumber).
 enum DeviceFunctionValue : int32_t { FunctionNone = 0, FunctionDualMono = 1, FunctionStereo = 2, FunctionAnalyser = 3 };
 
+// What a boot request asks for: the unit's own numbering of the functions,
+// which differs from the program's (the boot frame carries the code - 1).
+enum BootCode : int32_t { BootNone = 0, BootDualMono = 1, BootAnalyser = 2, BootStereo = 3 };
+
+constexpr BootCode BootCodeFor(int function) {
+    switch (function) {
+        case FunctionDualMono: return BootDualMono;
+        case FunctionAnalyser: return BootAnalyser;
+        case FunctionStereo: return BootStereo;
+        default: return BootNone;
+    }
+}
+
 struct LinkState {
     int32_t deviceFunction;
     int32_t online;
@@ -41,6 +54,6 @@ struct UnitRequests {
     int32_t storeNameChunksLeft;
     char storeName[StoreNameSize];
     int32_t recallSlot;
-    int32_t bootRequest;  // 1 Dual Mono, 2 Analyser, 3 Stereo
+    int32_t bootRequest;  // a BootCode
     int32_t endMarkDue;
 };

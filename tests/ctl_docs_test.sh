@@ -10,11 +10,11 @@ help=$("$QIV72CTL" --help | sed -n '/^Exit status:/,/^$/p' | sed -n 's/^  \([0-9
 [ "$(wc -l <<<"$help")" -eq 5 ] || fail "--help has no table of five exit codes: $help"
 while IFS='|' read -r code words; do
     want=$(norm <<<"$words")
-    man=$(sed -n "/^\.SH EXIT STATUS/,/^\.SH/p" "$ROOT/tools/ctl/qiv72ctl.1" |
+    man=$(sed -n "/^\.SH EXIT STATUS/,/^\.SH/p" "$ROOT/ctl/qiv72ctl.1" |
           awk -v c="$code" 'found { print; exit } ($0 == ".B " c || $0 == ".BI " c) { found = 1 }' |
           sed 's/\\f[BIRP]//g; s/\\-/-/g' | norm)
     # The manual page marks N as a variable: ".BI 128+ N".
-    [ "$code" = "128+N" ] && man=$(sed -n "/^\.SH EXIT STATUS/,/^\.SH/p" "$ROOT/tools/ctl/qiv72ctl.1" |
+    [ "$code" = "128+N" ] && man=$(sed -n "/^\.SH EXIT STATUS/,/^\.SH/p" "$ROOT/ctl/qiv72ctl.1" |
           awk 'found { print; exit } /^\.BI 128\+ N$/ { found = 1 }' | sed 's/\\f[BIRP]//g' | norm)
     [ "$man" = "$want" ] || fail "manual page, exit $code: '$man', --help: '$want'"
     readme=$(grep -F "| \`$code\` |" "$ROOT/README.md" | sed 's/^| `[^`]*` | \(.*\) |$/\1/' | norm)
@@ -22,5 +22,5 @@ while IFS='|' read -r code words; do
 done <<<"$help"
 version=$(cat "$ROOT/VERSION")
 [ "$("$QIV72CTL" --version)" = "qiv72ctl $version" ] || fail "--version: $("$QIV72CTL" --version)"
-grep -q "^\.TH QIV72CTL 1 \"[0-9]*\" \"qiv72ctl $version\"" "$ROOT/tools/ctl/qiv72ctl.1" || fail "the manual page is not of $version"
+grep -q "^\.TH QIV72CTL 1 \"[0-9]*\" \"qiv72ctl $version\"" "$ROOT/ctl/qiv72ctl.1" || fail "the manual page is not of $version"
 echo "exit status: one table in --help, the manual page and the README; version $version"

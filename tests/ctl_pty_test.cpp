@@ -20,12 +20,12 @@
 #include <thread>
 #include <vector>
 
+#include "ctl/capture_file.h"
+#include "ctl/ctl_values.h"
 #include "link/frame_receiver.h"
 #include "link/link_state.h"
 #include "model/param_tables.h"
 #include "tests/test_support.h"
-#include "tools/ctl/capture_file.h"
-#include "tools/ctl/ctl_values.h"
 
 namespace {
 

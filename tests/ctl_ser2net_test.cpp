@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "ctl/ctl_values.h"
 #include "link/link_state.h"
 #include "model/param_tables.h"
 #include "tests/test_support.h"
-#include "tools/ctl/ctl_values.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "ctl/capture_file.h"
+#include "ctl/ctl_options.h"
+#include "ctl/ctl_values.h"
+#include "ctl/setup_text.h"
+#include "ctl/window_settings_port.h"
 #include "link/link_state.h"
 #include "model/param_tables.h"
 #include "tests/test_support.h"
-#include "tools/ctl/capture_file.h"
-#include "tools/ctl/ctl_options.h"
-#include "tools/ctl/ctl_values.h"
-#include "tools/ctl/setup_text.h"
-#include "tools/ctl/window_settings_port.h"
 
 namespace {
 

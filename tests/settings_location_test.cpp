@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings_location.h"
+#include "setup/settings_location.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ctl/net_port.h"
 #include "link/telnet_codec.h"
-#include "tools/ctl/net_port.h"
 
 namespace {
 

@@ -474,15 +474,6 @@ void EditMenuStep(Soak& s, int function) {
         if (IsSavedKind(table[i].kind) && table[i].value != before[i]) NoteUserValue(s, function, table[i]);
 }
 
-int BootCode(int function) {
-    switch (function) {
-        case FunctionDualMono: return 1;
-        case FunctionAnalyser: return 2;
-        case FunctionStereo: return 3;
-        default: return 0;
-    }
-}
-
 bool NoRequestWaiting() {
     return Unit.requests.storeSlot == 0 && Unit.requests.recallSlot == 0 && Unit.requests.bootRequest == 0;
 }
@@ -507,7 +498,7 @@ bool MaybeBoot(Soak& s) {
     if (Unit.link.online == 0 || Unit.link.deviceFunction == u.desired || !NoRequestWaiting()) return false;
     if (s.now - u.lastBootTryUs < 4 * Sec) return false;
     EndDrag(s);
-    Unit.requests.bootRequest = BootCode(u.desired);
+    Unit.requests.bootRequest = BootCodeFor(u.desired);
     u.lastBootTryUs = s.now;
     ++s.fig.boot.made;
     ++s.fig.actions;

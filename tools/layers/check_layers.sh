@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks that every include of the program's folders goes down the layers:
 #
-#   app  ->  remote  ->  panel  ->  setup  ->  link  ->  model, resources
-#   win32 (the handle owners) serves link, panel and app
+#   app, ctl  ->  remote  ->  panel  ->  setup  ->  link  ->  model, resources
+#   app and ctl (the two programs) stand side by side: neither includes the other
+#   win32 (the handle owners) serves link, panel, app and ctl
 #   tools, tests, fuzz and bench may include anything.
 #
 # Usage: check_layers.sh ROOT      checks the tree at ROOT
@@ -21,6 +22,7 @@ declare -A MayInclude=(
   [panel]="setup link model resources win32"
   [remote]="panel setup link model resources win32"
   [app]="remote panel setup link model resources win32"
+  [ctl]="remote panel setup link model resources win32"
 )
 
 # Upward includes that other work in progress removes; each goes from this
@@ -77,6 +79,14 @@ self_test() {
     return 1
   fi
   grep -q '^link/bad.cpp:2: ' "$tmp/out" || { echo "self-test: wrong report: $(cat "$tmp/out")"; return 1; }
+  # The two programs side by side: each refused the other's headers.
+  rm "$tmp/link/bad.cpp"
+  mkdir -p "$tmp/ctl"
+  printf '#include "app/ok.h"\n' >"$tmp/ctl/bad.cpp"
+  printf '#include "ctl/x.h"\n' >"$tmp/app/bad.cpp"
+  check "$tmp" >"$tmp/out" && { echo "self-test: app and ctl included each other"; return 1; }
+  grep -q '^ctl/bad.cpp:1: ' "$tmp/out" && grep -q '^app/bad.cpp:1: ' "$tmp/out" ||
+    { echo "self-test: wrong report: $(cat "$tmp/out")"; return 1; }
   echo "self-test: passed"
 }
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/ctl/capture_file.h"
+#include "ctl/capture_file.h"
 
 bool ReplaySource::Load(const std::string& path, std::string* error) {
     std::FILE* f = std::fopen(path.c_str(), "rb");

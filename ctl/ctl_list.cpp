@@ -1,12 +1,12 @@
-#include "tools/ctl/ctl_list.h"
+#include "ctl/ctl_list.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
 
+#include "ctl/ctl_values.h"
 #include "link/host_encoder.h"
 #include "model/param_tables.h"
-#include "tools/ctl/ctl_values.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-#include "tools/ctl/net_socket.h"
+#include "ctl/net_socket.h"
 
 namespace {
 

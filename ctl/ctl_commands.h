@@ -2,7 +2,7 @@
 // link core and returns an exit code (CtlExit); messages go to stderr.
 #pragma once
 
-#include "tools/ctl/ctl_options.h"
+#include "ctl/ctl_options.h"
 
 struct UnitSession;
 

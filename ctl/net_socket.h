@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/ctl/serial_port.h"
+#include "ctl/serial_port.h"
 
 using SocketHandle = intptr_t;
 inline constexpr SocketHandle NoSocket = -1;

@@ -1,4 +1,4 @@
-#include "tools/ctl/serial_port.h"
+#include "ctl/serial_port.h"
 
 const char* SerialResultText(SerialResult result) {
     switch (result) {

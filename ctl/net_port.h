@@ -7,7 +7,7 @@
 //                         checks the server's answer
 // HOST is a name, an IPv4 address or an IPv6 address in brackets
 // ("[::1]:4001"). The port layer opens these through the same calls as a
-// local port (tools/ctl/serial_port.h).
+// local port (ctl/serial_port.h).
 #pragma once
 
 #include <cstddef>
@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/ctl/serial_port.h"
+#include "ctl/serial_port.h"
 
 enum class NetPortKind { Raw, Rfc2217 };
 

@@ -1,4 +1,4 @@
-#include "tools/ctl/net_port.h"
+#include "ctl/net_port.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "ctl/net_socket.h"
 #include "link/telnet_codec.h"
-#include "tools/ctl/net_socket.h"
 
 namespace {
 

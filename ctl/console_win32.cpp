@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "tools/ctl/console.h"
+#include "ctl/console.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tools/ctl/net_port.h"
-#include "tools/ctl/serial_port.h"
+#include "ctl/net_port.h"
+#include "ctl/serial_port.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/ctl/setup_text.h"
+#include "ctl/setup_text.h"
 
 #include <cctype>
 #include <cerrno>
@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/shell_state.h"
+#include "ctl/ctl_values.h"
 #include "link/unit_session.h"
 #include "model/param_tables.h"
+#include "setup/program_settings.h"
 #include "setup/setup_file.h"
 #include "setup/setup_names.h"
-#include "tools/ctl/ctl_values.h"
 
 namespace {
 

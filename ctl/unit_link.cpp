@@ -1,16 +1,16 @@
-#include "tools/ctl/unit_link.h"
+#include "ctl/unit_link.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
-#include "app/link_supervision.h"
+#include "ctl/console.h"
 #include "link/frame_receiver.h"
 #include "link/link_state.h"
+#include "link/link_supervision.h"
 #include "link/unit_session.h"
 #include "model/param_tables.h"
-#include "tools/ctl/console.h"
 
 namespace {
 

@@ -48,7 +48,7 @@ using SerialPortPtr = std::unique_ptr<SerialPort, SerialPortCloser>;
 // open too). Opened exclusively: on POSIX with TIOCEXCL and a lock file,
 // so that a second reader is refused instead of splitting the byte stream.
 // Input that waited in the port before is thrown away. A URL names a port
-// on a serial device server (tools/ctl/net_port.h).
+// on a serial device server (ctl/net_port.h).
 SerialResult OpenSerialPort(const std::string& name, SerialPortPtr* port, SerialError* error);
 
 // Waits at most `timeoutMs` for bytes and reads what is there, at most

@@ -1,4 +1,4 @@
-#include "tools/ctl/capture_file.h"
+#include "ctl/capture_file.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/ctl/serial_port.h"
+#include "ctl/serial_port.h"
 
 struct UnitSession;
 

@@ -3,7 +3,7 @@
 #include <ws2tcpip.h>
 #include <mstcpip.h>
 
-#include "tools/ctl/net_socket.h"
+#include "ctl/net_socket.h"
 
 namespace {
 

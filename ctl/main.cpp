@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "ctl/console.h"
+#include "ctl/ctl_commands.h"
+#include "ctl/ctl_options.h"
+#include "ctl/serial_port.h"
 #include "link/unit_session.h"
-#include "tools/ctl/console.h"
-#include "tools/ctl/ctl_commands.h"
-#include "tools/ctl/ctl_options.h"
-#include "tools/ctl/serial_port.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/ctl/ctl_options.h"
+#include "ctl/ctl_options.h"
 
 #include <cerrno>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "tools/ctl/console.h"
+#include "ctl/console.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cctype>
 #include <cstdio>
 
+#include "ctl/net_port.h"
+#include "ctl/serial_port.h"
 #include "link/serial_line_win32.h"
 #include "win32/win32_handles.h"
-#include "tools/ctl/net_port.h"
-#include "tools/ctl/serial_port.h"
 
 namespace {
 

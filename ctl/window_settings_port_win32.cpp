@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/settings_location.h"
-#include "app/shell_state.h"
-#include "tools/ctl/serial_port.h"
-#include "tools/ctl/window_settings_port.h"
+#include "ctl/serial_port.h"
+#include "ctl/window_settings_port.h"
+#include "setup/program_settings.h"
+#include "setup/settings_location.h"
 
 namespace {
 

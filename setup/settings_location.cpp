@@ -1,10 +1,10 @@
 // Where QEN72.INI is kept: the choice at start-up, paths, messages and the
 // order of the safe write.
-#include "app/settings_location.h"
+#include "setup/settings_location.h"
 
 #include <cwchar>
 
-#include "app/settings_file.h"
+#include "setup/program_settings.h"
 
 const wchar_t UnknownSettingsPath[] = L"%APPDATA%\\QIV-72\\QEN72.INI";
 

@@ -1,8 +1,8 @@
-#include "tools/ctl/window_settings_port.h"
+#include "ctl/window_settings_port.h"
 
 #include <cstring>
 
-#include "app/shell_state.h"
+#include "setup/program_settings.h"
 
 namespace {
 

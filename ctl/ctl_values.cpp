@@ -1,4 +1,4 @@
-#include "tools/ctl/ctl_values.h"
+#include "ctl/ctl_values.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,9 +9,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/dialog_rules.h"
 #include "link/host_encoder.h"
 #include "link/link_state.h"
+#include "link/unit_memories.h"
 #include "link/unit_session.h"
 #include "model/param_tables.h"
 
@@ -20,7 +20,6 @@ namespace {
 constexpr double TenthsPerUnit = 10.0;
 constexpr uint32_t SignBit24 = 0x800000u;
 constexpr int32_t Span24 = 0x1000000;
-constexpr int ReportedNameLength = 10;
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -335,7 +334,7 @@ bool MemoryNameReported(const UnitSession& session, int memory) {
 
 std::string ReportedMemoryName(const UnitSession& session, int memory) {
     if (!MemoryNameReported(session, memory)) return "";
-    std::string name(session.link.memoryNames[memory], strnlen(session.link.memoryNames[memory], ReportedNameLength));
+    std::string name(session.link.memoryNames[memory], strnlen(session.link.memoryNames[memory], StoreNameLetters));
     while (!name.empty() && name.back() == ' ') name.pop_back();
     return name;
 }

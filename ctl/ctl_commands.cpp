@@ -1,4 +1,4 @@
-#include "tools/ctl/ctl_commands.h"
+#include "ctl/ctl_commands.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,21 +18,22 @@
 #include <system_error>
 #include <vector>
 
-#include "app/dialog_rules.h"
+#include "ctl/capture_file.h"
+#include "ctl/console.h"
+#include "ctl/ctl_list.h"
+#include "ctl/ctl_values.h"
+#include "ctl/net_port.h"
+#include "ctl/setup_text.h"
+#include "ctl/unit_link.h"
 #include "link/frame_receiver.h"
 #include "link/host_encoder.h"
 #include "link/link_state.h"
+#include "link/unit_memories.h"
 #include "link/unit_session.h"
 #include "link/user_change.h"
+#include "model/param_ids.h"
 #include "model/param_tables.h"
 #include "setup/setup_file.h"
-#include "tools/ctl/capture_file.h"
-#include "tools/ctl/console.h"
-#include "tools/ctl/ctl_list.h"
-#include "tools/ctl/ctl_values.h"
-#include "tools/ctl/net_port.h"
-#include "tools/ctl/setup_text.h"
-#include "tools/ctl/unit_link.h"
 
 namespace {
 
@@ -55,15 +56,10 @@ constexpr int WatchRefreshMs = 100;
 constexpr int64_t SettleAfterWriteUs = 250000;
 constexpr int64_t MicrosPerMs = 1000;
 constexpr long long MsPerSecond = 1000;
-constexpr int BootCodeDualMono = 1, BootCodeAnalyser = 2, BootCodeStereo = 3;
 constexpr int BandWidthChars = 40;
-// Analyser records: the type selection (how many bands), the level meters
-// beside the bands (display ids 64 to 69), band b's bar (display id 2b).
-constexpr int AnalyserTypeId = 33;
-constexpr int AnalyserMeterFirstId = 64, AnalyserMeterLastId = 69;
+// The level meters beside the analyser's bands, in display id order.
+constexpr int AnalyserMeterFirstId = MeterRmsLeftId, AnalyserMeterLastId = MeterOverRightId;
 constexpr int AnalyserBandTypes = static_cast<int>(std::size(AnalyserBandCounts));
-// The store name goes to the unit in four chunks of three characters.
-constexpr int StoreNameChunks = 4;
 constexpr double BandFloorDb = -80.0;
 
 void Say(const std::string& text) { std::fprintf(stderr, "qiv72ctl: %s\n", text.c_str()); }
@@ -497,9 +493,7 @@ private:
             return Fail(ExitUsage, "boot takes \"Dual Mono\", \"Stereo\" or \"Analyser\": \"" + o_.args[0] + "\"");
         if (int r = Connect()) return r;
         if (session_.link.deviceFunction == target) return ExitDone;
-        session_.requests.bootRequest = target == FunctionDualMono   ? BootCodeDualMono
-                                        : target == FunctionAnalyser ? BootCodeAnalyser
-                                                                     : BootCodeStereo;
+        session_.requests.bootRequest = BootCodeFor(target);
         return Wait(
             [this, target] {
                 return session_.link.deviceFunction == target && session_.link.online != 0 &&
@@ -549,7 +543,7 @@ private:
     }
 
     double BandLevel(int band) const {
-        const ParamDesc* p = FindParam(session_.tables, TableAnalyserDisplay, 2 * band);
+        const ParamDesc* p = FindParam(session_.tables, TableAnalyserDisplay, FirstBandBarId + 2 * band);
         return p != nullptr ? p->value : BandFloorDb;
     }
 

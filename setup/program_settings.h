@@ -1,0 +1,28 @@
+// The program's options as the settings file QEN72.INI keeps them, with
+// their start-up values. The window program reads and writes the file; the
+// command-line tool reads the port name from it and takes the window
+// placement a setup file records when it has no window of its own.
+#pragma once
+
+#include <cstdint>
+
+#include "model/screen_geometry.h"
+
+inline constexpr char SettingsFileName[] = "QEN72.INI";
+
+inline constexpr int PortNameSize = 8;  // up to 7 characters and a terminator
+
+// Help languages as the settings file and the help language dialog number
+// them.
+enum HelpLanguageValue : int32_t { HelpDeutsch = 0, HelpEnglish = 1 };
+
+struct ProgramSettingsData {
+    int32_t alwaysTop = 0;
+    char portName[PortNameSize] = "COM2";  // the serial link's PortName
+    int32_t safeMode = 1;                  // Safe File Mode
+    int32_t screenSaverOff = 0;            // refuse the screen saver
+    int32_t helpLanguage = HelpDeutsch;
+    ScreenRect mainWindowRect = {100, 100, 200, 200};  // MainWindowRect
+    ScreenPoint analyserSettingsPos = {300, 200};      // AnalyserSettingsPos
+    int32_t panelSize = 0;  // Panel Size in percent, 0 for Auto (kept after the other lines)
+};
