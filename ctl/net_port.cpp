@@ -234,7 +234,10 @@ SerialResult ReadNetPort(NetPort* port, uint8_t* buffer, size_t capacity, int ti
                          SerialError* error) {
     *got = 0;
     if (port->pending.empty() && !Pump(port, timeoutMs, error)) return error->result;
+    // A pump may bring only Telnet commands: then nothing is pending and
+    // its buffer may not exist yet.
     const size_t n = std::min(capacity, port->pending.size());
+    if (n == 0) return SerialResult::Ok;
     std::memcpy(buffer, port->pending.data(), n);
     port->pending.erase(port->pending.begin(), port->pending.begin() + static_cast<std::ptrdiff_t>(n));
     *got = n;
