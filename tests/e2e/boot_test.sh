@@ -26,8 +26,7 @@ drive_ok command CMD_BOOT_STEREO
 expect_file_line "$HOST_LOG" "^$(host_frame '2d 02 00 00 d1')$" $E2E_WAIT_S
 drive_ok wait-title "Stereo Remote Control - ONLINE : new.s72" $E2E_WAIT_MS
 expect_file_line "$STATE_FILE" '^Function=Stereo$' $E2E_WAIT_S
-drive_ok client-size
-[ "$DRIVEN" = "799x234" ] || fail "Stereo panel client size is $DRIVEN"
+expect_client_size 799x234 $E2E_WAIT_MS
 say "booted into Stereo"
 
 # Stereo's store offers six memories.
@@ -43,8 +42,7 @@ drive_ok command CMD_BOOT_ANALYSER
 expect_file_line "$HOST_LOG" "^$(host_frame '21 01 00 00 de')$" $E2E_WAIT_S
 drive_ok wait-title "Audio Analyser - ONLINE : new.a72" $E2E_WAIT_MS
 expect_file_line "$STATE_FILE" '^Function=Analyser$' $E2E_WAIT_S
-drive_ok client-size
-[ "$DRIVEN" != "799x234" ] || fail "the panel kept the Stereo size in the Analyser"
+expect_client_size !799x234 $E2E_WAIT_MS
 say "booted into the Analyser, panel $DRIVEN"
 
 # Real keys: R selects the right input (command 8 with 1), Space freezes
@@ -64,8 +62,7 @@ say "R, Space and M reached the unit"
 drive_ok command CMD_BOOT_DUAL_MONO
 expect_file_line "$HOST_LOG" "^$(host_frame '14 00 00 00 ec')$" $E2E_WAIT_S
 drive_ok wait-title "Dual Mono Remote Control - ONLINE : new.c72" $E2E_WAIT_MS
-drive_ok client-size
-[ "$DRIVEN" = "799x252" ] || fail "Dual Mono panel client size is $DRIVEN"
+expect_client_size 799x252 $E2E_WAIT_MS
 say "booted back into Dual Mono"
 
 drive_ok exit-time $E2E_WAIT_MS

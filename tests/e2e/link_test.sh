@@ -29,8 +29,7 @@ online=$(awk -F'\t' '/No Operation/ && !since { since = $1 }
     /Dual Mono Remote Control - ONLINE/ { print $1 - (since ? since : $3); exit }' "$starts")
 say "ONLINE $online ms after the port opened"
 [ "$online" -le 500 ] || fail "ONLINE took $online ms (limit 500): $(tr '\t\n' ' ;' <"$starts")"
-drive_ok client-size
-[ "$DRIVEN" = "799x252" ] || fail "Dual Mono panel client size is $DRIVEN, not 799x252"
+expect_client_size 799x252 $E2E_WAIT_MS
 
 # Pull the cable: the title turns OFFLINE on the third silent timer tick.
 # The watcher samples the title every 2 ms. When a busy machine held it back
@@ -65,8 +64,7 @@ grep -q 'Dual Mono Remote Control - OFFLINE : new.c72' "$watch" || fail "OFFLINE
 # Offline, the user picks the function to edit; it shows within a tick.
 drive_ok command CMD_OFFLINE_STEREO
 drive_ok wait-title "Stereo Remote Control - OFFLINE" $E2E_WAIT_MS
-drive_ok client-size
-[ "$DRIVEN" = "799x234" ] || fail "Stereo panel client size is $DRIVEN, not 799x234"
+expect_client_size 799x234 $E2E_WAIT_MS
 
 # Exit while offline is quick (checked on a second start below); first,
 # the cable comes back and the unit's function wins again.

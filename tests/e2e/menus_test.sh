@@ -11,8 +11,7 @@ e2e_ini "COMPort=COM2" "SafeMode=1" "HelpLanguage=1" "WinPos=100,900,100,380"
 e2e_start
 drive_ok answer "Selected COM-Port is not available." IDOK $E2E_START_MS
 drive_ok wait-title "KOV QIV-72 - No Operation" $E2E_WAIT_MS
-drive_ok client-size
-[ "$DRIVEN" = "300x20" ] || fail "the empty panel is $DRIVEN, not 300x20"
+expect_client_size 300x20 $E2E_WAIT_MS
 
 # Right click: the menu for no function; M hides the main menu.
 click_caption
@@ -44,8 +43,7 @@ right_click_client
 drive_ok popup $E2E_WAIT_MS
 xdotool key o m
 drive_ok wait-title "KOV QIV-72 Dual Mono Remote Control - OFFLINE : new.c72" $E2E_WAIT_MS
-drive_ok client-size
-[ "$DRIVEN" = "799x252" ] || fail "the Dual Mono panel is $DRIVEN"
+expect_client_size 799x252 $E2E_WAIT_MS
 say "Offline Mode Dual Mono shows the Dual Mono panel"
 
 # With "Deactivate Screensaver" on, the screen saver request is refused.

@@ -66,19 +66,6 @@ bands_start_moving() {
     done
 }
 
-# expect_client_size WxH MS: the main window's client area reaches that size
-# in time.
-expect_client_size() {
-    local want=$1 limit=$2 start
-    start=$(now_ms)
-    while :; do
-        drive_ok client-size
-        [ "$DRIVEN" = "$want" ] && { note_wait "$start" "$limit" "client size $want"; return 0; }
-        [ $(($(now_ms) - start)) -ge "$limit" ] && fail "the main panel is $DRIVEN, not $want"
-        sleep 0.1
-    done
-}
-
 # render_analyser FILE setting=value ...: the analyser panel with the
 # program's start-up values and these settings, painted without Windows.
 render_analyser() {

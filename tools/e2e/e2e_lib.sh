@@ -323,6 +323,18 @@ drive_ok() {
     fail "qivdrive $* (exit code $rc): $DRIVEN"
 }
 
+# expect_client_size [!]WxH MS: the main window's client area reaches that
+# size (with "!": leaves it) in time. The window takes the size of a new
+# panel at its next paint, after the title has changed.
+expect_client_size() {
+    if [ "${1:0:1}" = "!" ]; then
+        drive wait-client-size-not "${1:1}" "$2" >/dev/null || fail "the main panel kept the size ${1:1}"
+    else
+        DRIVEN=$(drive wait-client-size "$1" "$2") || fail "the main panel is not $1: $DRIVEN"
+    fi
+    drive_ok client-size
+}
+
 # wait_until CEILING_MS WHAT COMMAND...: runs COMMAND until it succeeds;
 # 1 when the ceiling passed first. The wait is logged as WHAT.
 wait_until() {

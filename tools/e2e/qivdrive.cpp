@@ -464,6 +464,22 @@ int CmdClientSize() {
     return 0;
 }
 
+std::string ClientSize(HWND w) {
+    RECT r = {};
+    if (w != nullptr) GetClientRect(w, &r);
+    return std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+}
+
+// The size follows a change of function at the window's next paint, after
+// the title has changed: a check of the size waits for it.
+int CmdWaitClientSize(const char* size, DWORD timeout, bool present) {
+    std::string now;
+    if (!WaitFor(timeout, [&] { return ((now = ClientSize(FindMain())) == size) == present; }))
+        return Fail("the client size is " + now);
+    std::printf("%s\n", now.c_str());
+    return 0;
+}
+
 int CmdWindowRect() {
     HWND w = FindMain();
     if (w == nullptr) return Fail("no main window");
@@ -934,6 +950,8 @@ const Command Commands[] = {
     {"message-box", "TEXT MS", 2, [](const Args& a) { return CmdMessageBox(a.Text(0), a.Ms(1)); }},
     {"answer", "TEXT BUTTON MS", 3, [](const Args& a) { return CmdAnswer(a.Text(0), a.Id(1), a.Ms(2)); }},
     {"client-size", "", 0, [](const Args&) { return CmdClientSize(); }},
+    {"wait-client-size", "WxH MS", 2, [](const Args& a) { return CmdWaitClientSize(a.Text(0), a.Ms(1), true); }},
+    {"wait-client-size-not", "WxH MS", 2, [](const Args& a) { return CmdWaitClientSize(a.Text(0), a.Ms(1), false); }},
     {"window-rect", "", 0, [](const Args&) { return CmdWindowRect(); }},
     {"move-window", "X Y", 2, [](const Args& a) { return CmdMoveWindow(a.Int(0), a.Int(1)); }},
     {"hold-file", "FILE RELEASE", 2, [](const Args& a) { return CmdHoldFile(a.Text(0), a.Text(1)); }},
