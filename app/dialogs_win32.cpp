@@ -13,13 +13,14 @@
 #include "app/port_list.h"
 #include "app/shell_state.h"
 #include "link/link_state.h"
-#include "link/serial_win32.h"
 #include "panel/window_geometry.h"
 #include "resources/resource_ids.h"
 #include "setup/comment_line.h"
 
 namespace {
 
+// Between closing the old port and opening the chosen one, which some
+// drivers need; it passes on the opening thread.
 constexpr DWORD ReconnectPauseMs = 100;
 
 void WrongSelection(HWND dialog) {
@@ -90,11 +91,7 @@ void PortOnOk(HWND dialog) {
     }
     // The chosen port takes effect at once, also after a failed connection;
     // on the first run the first paint connects.
-    if (PortInUse()) {
-        Disconnect();
-        Sleep(ReconnectPauseMs);
-        ConnectChosenPort(MainWindow);
-    }
+    if (PortInUse()) ConnectChosenPort(MainWindow, ReconnectPauseMs);
     if (close) Close(dialog);
 }
 

@@ -95,8 +95,32 @@ uint64_t NowMs() { return GetTickCount64(); }
 // thread and reports with MSG_PORT_REOPENED.
 void RetryPortIfDue(HWND window) {
     PortKeeper& k = Shell.portKeeper;
-    if (PortRetryDue(k, NowMs()) && !StartBackgroundOpen(window, ProgramSettings.portName, k.attempt))
+    if (PortRetryDue(k, NowMs()) && !StartBackgroundOpen(window, ProgramSettings.portName, k.attempt, 0))
         PortAttemptEnded(k, k.attempt, false, NowMs());
+}
+
+// An open of the chosen port has ended: the port is connected, or the user
+// hears of the failure of their own open once, and quiet retries follow. A
+// port opened for an attempt that no longer counts (another port was
+// chosen, the program closes) is closed again.
+void FinishPortAttempt(HWND window, uint32_t attempt, HANDLE port, const PortResult& result) {
+    PortKeeper& k = Shell.portKeeper;
+    const bool opened = result.Ok() && port != INVALID_HANDLE_VALUE && port != nullptr;
+    switch (PortAttemptEnded(k, attempt, opened, NowMs())) {
+        case PortAttemptEnd::Stale:
+            if (opened) CloseHandle(port);
+            return;
+        case PortAttemptEnd::Failed: return;
+        case PortAttemptEnd::Tell:
+            TellPortResult(window, result);
+            // After the message: the box's own message loop must not start
+            // retries.
+            StartPortRetries(k, NowMs());
+            return;
+        case PortAttemptEnd::Opened: break;
+    }
+    if (!ConnectOpened(MainUnit.link, window, port).Ok()) StartPortRetries(k, NowMs());
+    UpdateWindowTitle();
 }
 
 // After the link was lost, as on the supervision's lost tick.
@@ -385,7 +409,7 @@ void LateInitialisation(HWND window) {
     SetCheck(CMD_SAFE_FILE_MODE, ProgramSettings.safeMode != 0);
     SetCheck(CMD_DEACTIVATE_SCREENSAVER, ProgramSettings.screenSaverOff != 0);
     CheckPanelSize();
-    ConnectChosenPort(window);
+    ConnectChosenPort(window, 0);
     UpdateWindowTitle();
     SetCursor(Shell.arrowCursor);
     RegisterAnalyserSettingsClass(MainInstance);
@@ -498,19 +522,11 @@ LRESULT OnPortFailure(HWND window, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-// A background open of the chosen port ended. A port opened for an attempt
-// that no longer counts (another port was chosen, the program closes) is
-// closed again.
 LRESULT OnPortReopened(HWND window, WPARAM wParam, LPARAM lParam) {
     HANDLE port = INVALID_HANDLE_VALUE;
-    if (!TakeBackgroundOpenResult(wParam, port)) return 0;
-    const bool opened = port != INVALID_HANDLE_VALUE && port != nullptr;
-    if (!PortAttemptEnded(Shell.portKeeper, static_cast<uint32_t>(lParam), opened, NowMs())) {
-        if (opened) CloseHandle(port);
-        return 0;
-    }
-    if (!ConnectOpened(MainUnit.link, window, port).Ok()) StartPortRetries(Shell.portKeeper, NowMs());
-    UpdateWindowTitle();
+    PortResult result;
+    if (TakeBackgroundOpenResult(wParam, port, result))
+        FinishPortAttempt(window, static_cast<uint32_t>(lParam), port, result);
     return 0;
 }
 
@@ -655,15 +671,16 @@ bool ConfirmClose(HWND window) {
     return true;
 }
 
-void ConnectChosenPort(HWND window) {
-    StopPortRetries(Shell.portKeeper);
-    const PortResult result = Connect(MainUnit.link, window, ProgramSettings.portName);
-    TellPortResult(window, result);
-    // After the message: the box's own message loop must not start retries.
-    if (!result.Ok()) StartPortRetries(Shell.portKeeper, NowMs());
+void ConnectChosenPort(HWND window, DWORD pauseMs) {
+    Disconnect();
+    EndRetiringPorts();
+    PortKeeper& k = Shell.portKeeper;
+    StartUserOpen(k);
+    if (!StartBackgroundOpen(window, ProgramSettings.portName, k.attempt, pauseMs))
+        FinishPortAttempt(window, k.attempt, INVALID_HANDLE_VALUE, {PortError::ThreadFailed, GetLastError()});
 }
 
-bool PortInUse() { return LinkIsEnabled() || Shell.portKeeper.retrying; }
+bool PortInUse() { return LinkIsEnabled() || PortWanted(Shell.portKeeper); }
 
 void TellPortResult(HWND window, const PortResult& result) {
     const PortFailureNotice* notice = PortFailureNoticeFor(result.error);

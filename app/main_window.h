@@ -53,11 +53,14 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
 // close, disconnects the link and returns true.
 bool ConfirmClose(HWND window);
 
-// Connects to the port of the settings. When it cannot be opened, the user
-// is told once and the program then retries quietly until it opens.
-void ConnectChosenPort(HWND window);
+// Connects to the port of the settings, closing the current one: the port
+// is opened off this thread, `pauseMs` from now, and connected when the
+// open reports back. When it cannot be opened, the user is told once and
+// the program then retries quietly until it opens.
+void ConnectChosenPort(HWND window, DWORD pauseMs);
 
-// The link has a port, or is retrying one: a port change connects at once.
+// The link has a port, is opening one or retrying one: a port change
+// connects at once.
 bool PortInUse();
 
 // Tells the user what a failure of the serial port means for them, in a

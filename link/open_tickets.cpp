@@ -10,7 +10,7 @@ bool Held(const OpenTicketTable& table, uint32_t ticket) {
 
 }  // namespace
 
-uint32_t DepositOpenResult(OpenTicketTable& table, uintptr_t handle) {
+uint32_t DepositOpenResult(OpenTicketTable& table, const OpenResult& open) {
     for (OpenTicketTable::Slot& s : table.slots) {
         if (s.ticket != 0) continue;
         // After the count wraps, a ticket still held is passed over.
@@ -18,19 +18,19 @@ uint32_t DepositOpenResult(OpenTicketTable& table, uintptr_t handle) {
             if (++table.lastTicket == 0) table.lastTicket = 1;
         } while (Held(table, table.lastTicket));
         s.ticket = table.lastTicket;
-        s.handle = handle;
+        s.open = open;
         return s.ticket;
     }
     return 0;
 }
 
-bool ClaimOpenResult(OpenTicketTable& table, uint32_t ticket, uintptr_t& handle) {
+bool ClaimOpenResult(OpenTicketTable& table, uint32_t ticket, OpenResult& open) {
     if (ticket == 0) return false;
     for (OpenTicketTable::Slot& s : table.slots) {
         if (s.ticket != ticket) continue;
-        handle = s.handle;
+        open = s.open;
         s.ticket = 0;
-        s.handle = 0;
+        s.open = {};
         return true;
     }
     return false;

@@ -7,21 +7,30 @@
 
 #include <cstdint>
 
+#include "link/port_result.h"
+
 inline constexpr int OpenTicketSlots = 8;
+
+// What an open gave: the port, set up and settled, or the step that failed
+// (the handle is then the invalid one).
+struct OpenResult {
+    uintptr_t handle;
+    PortResult result;
+};
 
 struct OpenTicketTable {
     struct Slot {
-        uint32_t ticket;   // 0: free
-        uintptr_t handle;  // what the open gave (the invalid handle when it failed)
+        uint32_t ticket;  // 0: free
+        OpenResult open;
     };
     Slot slots[OpenTicketSlots];
     uint32_t lastTicket;
 };
 
-// Keeps `handle` under a new ticket (never 0) and returns it; 0 when every
+// Keeps `open` under a new ticket (never 0) and returns it; 0 when every
 // slot is taken, and the caller keeps the handle.
-uint32_t DepositOpenResult(OpenTicketTable& table, uintptr_t handle);
+uint32_t DepositOpenResult(OpenTicketTable& table, const OpenResult& open);
 
-// The handle kept under `ticket`, which is freed; false for a ticket the
+// The result kept under `ticket`, which is freed; false for a ticket the
 // table does not hold (never issued, or claimed before).
-bool ClaimOpenResult(OpenTicketTable& table, uint32_t ticket, uintptr_t& handle);
+bool ClaimOpenResult(OpenTicketTable& table, uint32_t ticket, OpenResult& open);

@@ -17,6 +17,8 @@ namespace {
 
 constexpr DWORD InputQueueBytes = 8192;
 constexpr DWORD OutputQueueBytes = 4 * 1024;
+// The line is left to settle after its settings are made, and what came
+// meanwhile is thrown away (on the opening thread).
 constexpr DWORD ConnectSettleMs = 200;
 // How often the event thread looks at an empty input queue when the port's
 // comm-event waits do not block: at 38400 baud some 31 bytes arrive
@@ -67,8 +69,8 @@ struct PortSession {
 };
 
 struct SerialLink {
-    // Main thread only: set by OpenPort, cleared by Disconnect (the event
-    // threads read their session's run flag instead).
+    // Main thread only: set by ConnectOpened, cleared by Disconnect (the
+    // event threads read their session's run flag instead).
     int32_t linkEnabled = 0;
     // Main thread only: the session reads and writes go to; null while no
     // port is open.
@@ -295,18 +297,6 @@ void StopSession(PortSession& s) {
     ReleaseSession(s);
 }
 
-// Before a new connection: the retiring threads are asked once more to end
-// and given their time, so that a port they hold can be opened again.
-void EndRetiringSessions() {
-    for (PortSession& s : Link.sessions) {
-        if (s.state != SessionState::Retiring) continue;
-        SetEvent(s.stopEvent.Get());
-        SetCommMask(s.port.Get(), 0);
-        CancelIoEx(s.port.Get(), nullptr);
-        if (WaitForThreadEnd(s.thread.Get(), ThreadStopLimitMs)) ReleaseSession(s);
-    }
-}
-
 // The connection could not be completed: its port is closed again and the
 // link is offline.
 PortResult AbandonCurrent(LinkState& link, PortError error, DWORD systemError) {
@@ -334,105 +324,13 @@ HANDLE CreatePortHandle(const char* portName) {
 struct BackgroundOpen {
     HWND window;
     uint32_t attempt;
+    DWORD pauseMs;
     char portName[DevicePathCapacity];
 };
 
-// The background opens' results until the main thread claims them: written
-// by the open threads and claimed by the main thread, both under the lock.
-SRWLOCK OpenResultsLock = SRWLOCK_INIT;
-OpenTicketTable OpenResults = {};
-
-uint32_t DepositOpened(HANDLE h) {
-    AcquireSRWLockExclusive(&OpenResultsLock);
-    const uint32_t ticket = DepositOpenResult(OpenResults, reinterpret_cast<uintptr_t>(h));
-    ReleaseSRWLockExclusive(&OpenResultsLock);
-    return ticket;
-}
-
-bool ClaimOpened(uint32_t ticket, HANDLE& h) {
-    uintptr_t value = 0;
-    AcquireSRWLockExclusive(&OpenResultsLock);
-    const bool known = ClaimOpenResult(OpenResults, ticket, value);
-    ReleaseSRWLockExclusive(&OpenResultsLock);
-    if (known) h = reinterpret_cast<HANDLE>(value);
-    return known;
-}
-
-DWORD WINAPI BackgroundOpenThread(LPVOID parameter) {
-    BackgroundOpen* job = static_cast<BackgroundOpen*>(parameter);
-    HANDLE h = CreatePortHandle(job->portName);
-    uint32_t ticket = DepositOpened(h);
-    if (ticket == 0 && h != INVALID_HANDLE_VALUE) {
-        // No room to hand the port over: reported as failed, and the
-        // program tries again.
-        CloseHandle(h);
-        h = INVALID_HANDLE_VALUE;
-        ticket = DepositOpened(h);
-    }
-    if (ticket != 0 && !PostMessageA(job->window, MSG_PORT_REOPENED, ticket, static_cast<LPARAM>(job->attempt)) &&
-        ClaimOpened(ticket, h) && h != INVALID_HANDLE_VALUE)
-        CloseHandle(h);  // nobody is left to take it
-    delete job;
-    return 0;
-}
-
-PortResult ConfigurePort(PortSession* s, HANDLE h);
-PortResult StartPortSession(LinkState& link, HWND window);
-
-}  // namespace
-
-bool LinkIsEnabled() { return Link.linkEnabled != 0; }
-
-bool StartBackgroundOpen(HWND window, const char* portName, uint32_t attempt) {
-    BackgroundOpen* job = new BackgroundOpen{window, attempt, {}};
-    std::strncpy(job->portName, portName, sizeof job->portName - 1);
-    HANDLE thread = CreateThread(nullptr, 0, BackgroundOpenThread, job, 0, nullptr);
-    if (thread == nullptr) {
-        delete job;
-        return false;
-    }
-    CloseHandle(thread);  // it ends by itself
-    return true;
-}
-
-bool TakeBackgroundOpenResult(WPARAM ticket, HANDLE& port) {
-    if (ticket > UINT32_MAX) return false;
-    return ClaimOpened(static_cast<uint32_t>(ticket), port);
-}
-
-PortResult ConnectOpened(LinkState& link, HWND window, HANDLE port) {
-    if (Link.current != nullptr) Disconnect();
-    EndRetiringSessions();
-    Link.linkEnabled = 1;
-    PortSession* s = FreeSession();
-    if (s == nullptr) {
-        CloseHandle(port);
-        return Failed(PortError::OpenFailed, ERROR_BUSY);
-    }
-    const PortResult configured = ConfigurePort(s, port);
-    if (!configured.Ok()) return configured;
-    return StartPortSession(link, window);
-}
-
-PortResult OpenPort(const char* portName) {
-    if (Link.current != nullptr) Disconnect();  // never two ports or two threads
-    Link.linkEnabled = 1;
-    PortSession* s = FreeSession();
-    // Every slot holds a port whose thread has not ended.
-    if (s == nullptr) return Failed(PortError::OpenFailed, ERROR_BUSY);
-    HANDLE h = CreatePortHandle(portName);
-    if (h == INVALID_HANDLE_VALUE) return Failed(PortError::OpenFailed, GetLastError());
-    return ConfigurePort(s, h);
-}
-
-namespace {
-
-// Takes `h` into the session and sets the port up; the session is free again
-// when that fails.
-PortResult ConfigurePort(PortSession* s, HANDLE h) {
-    s->port.Reset(h);
-    s->state = SessionState::Active;
-
+// Sets the port up as the unit's line needs it; false, with the system's
+// code, when the port refuses the line's settings.
+bool SetUpPort(HANDLE h, DWORD& systemError) {
     SetCommMask(h, EV_RXCHAR);
     SetupComm(h, InputQueueBytes, OutputQueueBytes);
     PurgeComm(h, PurgeAll);
@@ -445,23 +343,73 @@ PortResult ConfigurePort(PortSession* s, HANDLE h) {
     GetCommState(h, &dcb);
     SetUnitLine(dcb);
     if (!SetCommState(h, &dcb)) {
-        const DWORD code = GetLastError();
-        ReleaseSession(*s);
-        return Failed(PortError::ConfigFailed, code);
+        systemError = GetLastError();
+        return false;
     }
-    Link.current = s;
-    return {};
+    return true;
 }
 
-// Starts the event thread for the port just opened.
+// Opens the port and makes it ready for the event thread, on the opening
+// thread: everything here may take long on some ports.
+OpenResult OpenAndSetUp(const char* portName) {
+    const HANDLE h = CreatePortHandle(portName);
+    if (h == INVALID_HANDLE_VALUE) return {reinterpret_cast<uintptr_t>(h), Failed(PortError::OpenFailed, GetLastError())};
+    DWORD code = 0;
+    if (!SetUpPort(h, code)) {
+        CloseHandle(h);
+        return {reinterpret_cast<uintptr_t>(INVALID_HANDLE_VALUE), Failed(PortError::ConfigFailed, code)};
+    }
+    Sleep(ConnectSettleMs);
+    ClearPortErrors(h);
+    PurgeComm(h, PurgeAll);
+    return {reinterpret_cast<uintptr_t>(h), {}};
+}
+
+// The background opens' results until the main thread claims them: written
+// by the open threads and claimed by the main thread, both under the lock.
+SRWLOCK OpenResultsLock = SRWLOCK_INIT;
+OpenTicketTable OpenResults = {};
+
+uint32_t DepositOpened(const OpenResult& open) {
+    AcquireSRWLockExclusive(&OpenResultsLock);
+    const uint32_t ticket = DepositOpenResult(OpenResults, open);
+    ReleaseSRWLockExclusive(&OpenResultsLock);
+    return ticket;
+}
+
+bool ClaimOpened(uint32_t ticket, OpenResult& open) {
+    AcquireSRWLockExclusive(&OpenResultsLock);
+    const bool known = ClaimOpenResult(OpenResults, ticket, open);
+    ReleaseSRWLockExclusive(&OpenResultsLock);
+    return known;
+}
+
+HANDLE HandleOf(const OpenResult& open) { return reinterpret_cast<HANDLE>(open.handle); }
+
+DWORD WINAPI BackgroundOpenThread(LPVOID parameter) {
+    BackgroundOpen* job = static_cast<BackgroundOpen*>(parameter);
+    if (job->pauseMs > 0) Sleep(job->pauseMs);
+    OpenResult open = OpenAndSetUp(job->portName);
+    uint32_t ticket = DepositOpened(open);
+    if (ticket == 0 && HandleOf(open) != INVALID_HANDLE_VALUE) {
+        // No room to hand the port over: reported as failed, and the
+        // program tries again.
+        CloseHandle(HandleOf(open));
+        open = {reinterpret_cast<uintptr_t>(INVALID_HANDLE_VALUE), Failed(PortError::OpenFailed, ERROR_BUSY)};
+        ticket = DepositOpened(open);
+    }
+    if (ticket != 0 && !PostMessageA(job->window, MSG_PORT_REOPENED, ticket, static_cast<LPARAM>(job->attempt)) &&
+        ClaimOpened(ticket, open) && HandleOf(open) != INVALID_HANDLE_VALUE)
+        CloseHandle(HandleOf(open));  // nobody is left to take it
+    delete job;
+    return 0;
+}
+
+// Starts the event thread for the port just taken over.
 PortResult StartPortSession(LinkState& link, HWND window) {
     link.silenceTicks = 0;
     link.transmitCount = 0;
-    Sleep(ConnectSettleMs);
     PortSession& s = *Link.current;
-    ClearPortErrors(s.port.Get());
-    PurgeComm(s.port.Get(), PurgeAll);
-
     s.window = window;
     if (!EnsureEvent(s.stopEvent) || !EnsureEvent(Link.readEvent) || !EnsureEvent(Link.writeEvent))
         return AbandonCurrent(link, PortError::ThreadFailed, GetLastError());
@@ -477,12 +425,54 @@ PortResult StartPortSession(LinkState& link, HWND window) {
 
 }  // namespace
 
-PortResult Connect(LinkState& link, HWND window, const char* portName) {
-    if (Link.current != nullptr) Disconnect();
-    EndRetiringSessions();
-    const PortResult opened = OpenPort(portName);
-    if (!opened.Ok()) return opened;
+bool LinkIsEnabled() { return Link.linkEnabled != 0; }
+
+bool StartBackgroundOpen(HWND window, const char* portName, uint32_t attempt, DWORD pauseMs) {
+    BackgroundOpen* job = new BackgroundOpen{window, attempt, pauseMs, {}};
+    std::strncpy(job->portName, portName, sizeof job->portName - 1);
+    HANDLE thread = CreateThread(nullptr, 0, BackgroundOpenThread, job, 0, nullptr);
+    if (thread == nullptr) {
+        delete job;
+        return false;
+    }
+    CloseHandle(thread);  // it ends by itself
+    return true;
+}
+
+bool TakeBackgroundOpenResult(WPARAM ticket, HANDLE& port, PortResult& result) {
+    if (ticket > UINT32_MAX) return false;
+    OpenResult open = {};
+    if (!ClaimOpened(static_cast<uint32_t>(ticket), open)) return false;
+    port = HandleOf(open);
+    result = open.result;
+    return true;
+}
+
+PortResult ConnectOpened(LinkState& link, HWND window, HANDLE port) {
+    if (Link.current != nullptr) Disconnect();  // never two ports or two threads
+    ReleaseEndedPorts();
+    Link.linkEnabled = 1;
+    PortSession* s = FreeSession();
+    // Every slot holds a port whose thread has not ended.
+    if (s == nullptr) {
+        CloseHandle(port);
+        return Failed(PortError::OpenFailed, ERROR_BUSY);
+    }
+    s->port.Reset(port);
+    s->state = SessionState::Active;
+    Link.current = s;
     return StartPortSession(link, window);
+}
+
+// The retiring threads are asked once more to end.
+void EndRetiringPorts() {
+    for (PortSession& s : Link.sessions) {
+        if (s.state != SessionState::Retiring) continue;
+        SetEvent(s.stopEvent.Get());
+        SetCommMask(s.port.Get(), 0);
+        CancelIoEx(s.port.Get(), nullptr);
+        if (WaitForThreadEnd(s.thread.Get(), ThreadStopLimitMs)) ReleaseSession(s);
+    }
 }
 
 bool CurrentPortWatchEnded(DWORD limitMs) {

@@ -1,9 +1,9 @@
 // The serial link to the unit on Win32: one COM port, opened exclusively at
 // 38400 baud 8N1 without flow control, overlapped I/O, and the
 // PortEventThread that waits for received characters and tells the main
-// window with WM_COMMNOTIFY. All reads and writes (PortRead, PortWrite, the
-// program's link seams) happen on the main window's thread, as do the calls
-// below.
+// window with WM_COMMNOTIFY. Ports are opened on threads of their own; all
+// reads and writes (PortRead, PortWrite, the program's link seams) happen on
+// the main window's thread, as do the calls below.
 // The link tells the user nothing: each call returns what failed, with the
 // system's error code, and the program decides what to show.
 #pragma once
@@ -21,49 +21,48 @@ struct LinkState;
 // (a USB adapter pulled out) costs at most DrainWaitLimitMs per write.
 inline constexpr DWORD DrainWaitLimitMs = 100;
 inline constexpr DWORD IoWaitLimitMs = 250;
-// How long Disconnect, and a Connect after a slow Disconnect, wait for an
-// event thread to end.
+// How long Disconnect, and the user's open after a slow Disconnect, wait
+// for an event thread to end.
 inline constexpr DWORD ThreadStopLimitMs = 800;
 
-// Opens the port `portName` ("COM2") and starts the event thread, which
-// notifies `window`. A thread that cannot watch the port posts
-// MSG_PORT_FAILURE to `window` (wParam the PortError, lParam the system's
-// code) instead.
-PortResult Connect(LinkState& link, HWND window, const char* portName);
+// Opens `portName` ("COM2") on a thread of its own, `pauseMs` from now, so
+// that a port that takes long to open or to fail (a Bluetooth port) never
+// holds up the window: opens it, sets the line (38400 baud 8N1, no flow
+// control), lets it settle and clears what came meanwhile. Then posts
+// MSG_PORT_REOPENED to `window` with a ticket for the result (wParam) and
+// `attempt` (lParam). When the window is gone, the thread closes the port
+// itself. False when the thread could not be started.
+bool StartBackgroundOpen(HWND window, const char* portName, uint32_t attempt, DWORD pauseMs);
+
+// The result a MSG_PORT_REOPENED's ticket names: the opened port, or
+// INVALID_HANDLE_VALUE and the step that failed. False, and `port` and
+// `result` untouched, for a ticket that names no result (a message another
+// process posted, or one claimed before): such a message is ignored.
+bool TakeBackgroundOpenResult(WPARAM ticket, HANDLE& port, PortResult& result);
+
+// Connects with a port a background open has opened: starts the event
+// thread, which notifies `window`. A thread that cannot watch the port
+// posts MSG_PORT_FAILURE to `window` (wParam the PortError, lParam the
+// system's code) instead. The handle is the link's from here on, also when
+// this fails.
+PortResult ConnectOpened(LinkState& link, HWND window, HANDLE port);
 
 // Stops the event thread and closes the port. Does nothing while the link
 // is not enabled. A thread that has not ended within ThreadStopLimitMs keeps
-// its port until it ends (ReleaseEndedPorts); a later Connect, to the same
-// port too, works as soon as it has.
+// its port until it ends (ReleaseEndedPorts); a later connection, to the
+// same port too, works as soon as it has.
 void Disconnect();
 
-// Opens and configures the port; sets LinkEnabled first, also when opening
-// fails, so that the port dialog reconnects after a wrong choice.
-PortResult OpenPort(const char* portName);
-
-// Opens `portName` on a thread of its own, so that a port that takes long to
-// fail never holds up the window, and posts MSG_PORT_REOPENED to `window`
-// with a ticket for the result (wParam) and `attempt` (lParam). When the
-// window is gone, the thread closes the port itself. False when the thread
-// could not be started.
-bool StartBackgroundOpen(HWND window, const char* portName, uint32_t attempt);
-
-// The result a MSG_PORT_REOPENED's ticket names: the opened port, or
-// INVALID_HANDLE_VALUE when the open failed. False, and `port` untouched,
-// for a ticket that names no result (a message another process posted, or
-// one claimed before): such a message is ignored.
-bool TakeBackgroundOpenResult(WPARAM ticket, HANDLE& port);
-
-// Connect with a port a background open has opened: configures it and
-// starts the event thread as Connect does. The handle is the link's from
-// here on, also when this fails.
-PortResult ConnectOpened(LinkState& link, HWND window, HANDLE port);
+// Before the user's open: event threads that outlived their Disconnect are
+// given ThreadStopLimitMs once more each, so that a port they hold can be
+// opened again.
+void EndRetiringPorts();
 
 // True when the current port's event thread has ended within `limitMs`: a
 // Lost report is about this port, not an earlier one.
 bool CurrentPortWatchEnded(DWORD limitMs);
 
-// Set from the first OpenPort until Disconnect.
+// Set from ConnectOpened until Disconnect.
 bool LinkIsEnabled();
 
 // Reads what the port has waiting, at most `capacity` bytes, without

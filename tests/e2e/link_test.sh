@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # The link as the user sees it in the title: ONLINE within half a second of
-# the first frame, OFFLINE 0.8 to 1.2 s after the cable is pulled, ONLINE
-# again when it is back, offline function choice while the unit is away,
-# and Exit within a second while online and while offline.
+# the first paint (the port opened, settled and the first frame in),
+# OFFLINE 0.8 to 1.2 s after the cable is pulled, ONLINE again when it is
+# back, offline function choice while the unit is away, and Exit within a
+# second while online and while offline.
 source "$QIV_ROOT/tools/e2e/e2e_lib.sh"
 e2e_init link
 
 e2e_sim 2 --function dual-mono
 e2e_ini "COMPort=COM2" "SafeMode=0" "HelpLanguage=1" "WinPos=40,840,40,320"
 
-# The title shows "No Operation" right after the port is opened and the
-# event thread started; the first frame follows within 42 ms. The title
-# watcher runs from before the start: one started when the window is up may
-# come after the short "No Operation" on a busy machine.
+# The title shows "No Operation" at the first paint, when the port's open
+# starts off the window's thread; the open, the line's settling (200 ms)
+# and the first frame (within 42 ms) follow. The title watcher runs from
+# before the start: one started when the window is up may come after the
+# short "No Operation" on a busy machine.
 starts=$E2E_WORK/start_titles.txt
 "$WINE" "$DRIVE_EXE" watch-title 'Z:'"$starts" $E2E_START_MS >/dev/null 2>&1 8>&- &
 watcher=$!
@@ -27,7 +29,7 @@ kill "$watcher"
 # before (an upper bound).
 online=$(awk -F'\t' '/No Operation/ && !since { since = $1 }
     /Dual Mono Remote Control - ONLINE/ { print $1 - (since ? since : $3); exit }' "$starts")
-say "ONLINE $online ms after the port opened"
+say "ONLINE $online ms after the first paint"
 [ "$online" -le 500 ] || fail "ONLINE took $online ms (limit 500): $(tr '\t\n' ' ;' <"$starts")"
 expect_client_size 799x252 $E2E_WAIT_MS
 

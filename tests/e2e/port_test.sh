@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The COM port: a missing port at start, a change in the COM-Port Select
-# dialog that reconnects at once, an event thread that ends too late for its
-# disconnect, a port held by another program, a unit that vanishes while
-# online, and Exit within a second in each state.
+# dialog that reconnects at once without holding up the window, an event
+# thread that ends too late for its disconnect, a port held by another
+# program, a unit that vanishes while online, and Exit within a second in
+# each state.
 source "$QIV_ROOT/tools/e2e/e2e_lib.sh"
 e2e_init port
 
@@ -41,12 +42,29 @@ drive_ok wait-no-dialog "COM-Port Select" $E2E_WAIT_MS
 drive_ok wait-title "Dual Mono Remote Control - ONLINE" $E2E_WAIT_MS
 say "choosing COM2 reconnected the link"
 
-# Choosing the same port again still reconnects (the link stays usable).
-drive_ok command CMD_COM_PORT
-drive_ok wait-dialog "COM-Port Select" $E2E_WAIT_MS
-drive_ok click "COM-Port Select" IDOK
-drive_ok wait-no-dialog "COM-Port Select" $E2E_WAIT_MS
-drive_ok wait-title "Dual Mono Remote Control - ONLINE" $E2E_WAIT_MS
+# Choosing the same port again still reconnects (the link stays usable),
+# and the window does not wait for the port meanwhile: the new port is
+# opened, set up and left to settle off the window's thread, after the
+# pause some drivers need between a close and an open (300 ms of pauses in
+# all; a Bluetooth port may take seconds to open). The best of three
+# presses counts, so that a busy machine does not decide.
+# The new connection is there when the port has an event thread that was
+# not there before.
+best=
+for try in 1 2 3; do
+    drive_ok thread-ids PortEventThread
+    before=$DRIVEN
+    drive_ok command CMD_COM_PORT
+    drive_ok wait-dialog "COM-Port Select" $E2E_WAIT_MS
+    drive_ok press "COM-Port Select" IDOK
+    { [ -z "$best" ] || [ "$DRIVEN" -lt "$best" ]; } && best=$DRIVEN
+    drive_ok wait-no-dialog "COM-Port Select" $E2E_WAIT_MS
+    # shellcheck disable=SC2086
+    drive_ok wait-new-thread PortEventThread $E2E_WAIT_MS $before
+    drive_ok wait-title "Dual Mono Remote Control - ONLINE" $E2E_WAIT_MS
+done
+say "choosing the port again held the window $best ms (the best of three)"
+[ "$best" -lt 100 ] || fail "choosing the port again held the window $best ms"
 
 # An event thread that does not end within Disconnect's wait (held here)
 # keeps its port open, so that nothing else gets the port's handle while the
@@ -65,11 +83,15 @@ wait_com2_files() {  # COUNT SECONDS: until COM2 has COUNT open files
     done
 }
 ONE_LINK=$(com2_files)
+drive_ok thread-ids PortEventThread
+before=$DRIVEN
 drive_ok suspend-thread PortEventThread
 drive_ok command CMD_COM_PORT
 drive_ok wait-dialog "COM-Port Select" $E2E_WAIT_MS
 drive_ok click "COM-Port Select" IDOK
 drive_ok wait-no-dialog "COM-Port Select" $E2E_WAIT_MS
+# shellcheck disable=SC2086
+drive_ok wait-new-thread PortEventThread $E2E_WAIT_MS $before
 drive_ok wait-title "Dual Mono Remote Control - ONLINE" $E2E_WAIT_MS
 HELD=$(com2_files)
 [ "$HELD" -gt "$ONE_LINK" ] || fail "the held thread's port was closed under it ($HELD open files, $ONE_LINK with one link)"

@@ -17,6 +17,7 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -371,7 +372,7 @@ int CmdClick(const char* caption, int id, WORD code) {
 // A button click that returns once the dialog has handled it: what the
 // click starts (a file dialog moving to a typed folder) is over, and a text
 // set afterwards cannot be overtaken by it. Not for buttons that open a
-// modal window of their own.
+// modal window of their own. Prints how long the dialog took, in ms.
 int CmdPress(const char* caption, int id) {
     HWND d = NeedDialog(caption);
     if (d == nullptr) return Fail("no dialog " + std::string(caption));
@@ -380,7 +381,9 @@ int CmdPress(const char* caption, int id) {
     if (!SendMessageTimeoutA(d, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, id)),
                              SMTO_NORMAL, AnswerCeilingMs, &unused))
         return Fail("the dialog did not handle the click");
-    LogWait(Now() - start, AnswerCeilingMs);
+    const ULONGLONG took = Now() - start;
+    LogWait(took, AnswerCeilingMs);
+    std::printf("%llu\n", took);
     return 0;
 }
 
@@ -875,21 +878,23 @@ int CmdActivateClass(const char* cls) {
     return WaitFor(3000, [&] { return GetForegroundWindow() == w; }) ? 0 : Fail("not in the foreground");
 }
 
-// Suspends or resumes the program's threads named `name` (the port's event
-// thread names itself), so that a test can make a thread that does not end
-// in time. Prints how many threads it found.
-int CmdThread(const char* name, bool suspend) {
+enum class ThreadAction { List, Suspend, Resume };
+
+// The ids of the program's threads named `name` (the port's event thread
+// names itself), each also suspended or resumed when asked; false when
+// there is no program or no thread names here.
+bool ThreadsNamed(const char* name, ThreadAction action, std::vector<DWORD>& ids) {
     using GetDescription = HRESULT(WINAPI*)(HANDLE, PWSTR*);
     const HMODULE kernel = GetModuleHandleA("kernel32.dll");
     const auto get = reinterpret_cast<GetDescription>(
         reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetThreadDescription")));
     const DWORD pid = MainProcess();
-    if (get == nullptr || pid == 0) return Fail("no program, or no thread names here");
+    if (get == nullptr || pid == 0) return false;
     wchar_t wanted[64] = {};
     MultiByteToWideChar(CP_ACP, 0, name, -1, wanted, 64);
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return Fail("no thread snapshot");
-    int found = 0;
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    ids.clear();
     THREADENTRY32 entry = {};
     entry.dwSize = sizeof entry;
     for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
@@ -898,15 +903,53 @@ int CmdThread(const char* name, bool suspend) {
         if (thread == nullptr) continue;
         PWSTR description = nullptr;
         if (SUCCEEDED(get(thread, &description)) && description != nullptr && lstrcmpW(description, wanted) == 0) {
-            const DWORD previous = suspend ? SuspendThread(thread) : ResumeThread(thread);
-            if (previous != static_cast<DWORD>(-1)) ++found;
+            const DWORD previous = action == ThreadAction::Suspend  ? SuspendThread(thread)
+                                   : action == ThreadAction::Resume ? ResumeThread(thread)
+                                                                    : 0;
+            if (previous != static_cast<DWORD>(-1)) ids.push_back(entry.th32ThreadID);
         }
         if (description != nullptr) LocalFree(description);
         CloseHandle(thread);
     }
     CloseHandle(snapshot);
-    std::printf("%d\n", found);
-    return found > 0 ? 0 : Fail(std::string("no thread named ") + name);
+    return true;
+}
+
+// Suspends or resumes the program's threads named `name`, so that a test
+// can make a thread that does not end in time. Prints how many threads it
+// found.
+int CmdThread(const char* name, bool suspend) {
+    std::vector<DWORD> ids;
+    if (!ThreadsNamed(name, suspend ? ThreadAction::Suspend : ThreadAction::Resume, ids))
+        return Fail("no program, or no thread names here");
+    std::printf("%d\n", static_cast<int>(ids.size()));
+    return ids.empty() ? Fail(std::string("no thread named ") + name) : 0;
+}
+
+// The ids of the program's threads named `name`, one line each.
+int CmdThreadIds(const char* name) {
+    std::vector<DWORD> ids;
+    if (!ThreadsNamed(name, ThreadAction::List, ids)) return Fail("no program, or no thread names here");
+    for (DWORD id : ids) std::printf("%lu\n", static_cast<unsigned long>(id));
+    return 0;
+}
+
+// Waits until the program has a thread named `name` other than the threads
+// `args` names from its second argument on (ids that thread-ids printed):
+// the port's event thread of a connection made after those.
+int CmdWaitNewThread(const Args& args) {
+    if (args.count < 2) return Fail("wait-new-thread NAME MS [ID ...]");
+    const char* name = args.Text(0);
+    std::vector<DWORD> known;
+    for (int i = 2; i < args.count; ++i) known.push_back(static_cast<DWORD>(std::strtoul(args.Text(i), nullptr, 10)));
+    std::vector<DWORD> ids;
+    const bool found = WaitFor(args.Ms(1), [&] {
+        if (!ThreadsNamed(name, ThreadAction::List, ids)) return false;
+        for (DWORD id : ids)
+            if (std::find(known.begin(), known.end(), id) == known.end()) return true;
+        return false;
+    });
+    return found ? 0 : Fail(std::string("no new thread named ") + name);
 }
 
 // --- dispatch ------------------------------------------------------------
@@ -981,6 +1024,8 @@ const Command Commands[] = {
     {"ping-watch", "FILE INTERVAL_MS DURATION_MS", 3, [](const Args& a) { return CmdPingWatch(a.Text(0), a.Ms(1), a.Ms(2)); }},
     {"suspend-thread", "NAME", 1, [](const Args& a) { return CmdThread(a.Text(0), true); }},
     {"resume-thread", "NAME", 1, [](const Args& a) { return CmdThread(a.Text(0), false); }},
+    {"thread-ids", "NAME", 1, [](const Args& a) { return CmdThreadIds(a.Text(0)); }},
+    {"wait-new-thread", "NAME MS [ID ...]", AtLeastOne, CmdWaitNewThread},
 };
 // clang-format on
 
