@@ -50,7 +50,7 @@ namespace {
 PanelDragState MainPanelDrag;
 
 int ReadPort(void*, uint8_t* buffer, int capacity) { return PortRead(buffer, capacity); }
-void WritePort(void*, const uint8_t* bytes, int count) { PortWrite(bytes, count); }
+bool WritePort(void*, const uint8_t* bytes, int count) { return PortWrite(bytes, count); }
 void RedrawPanel(void*, PanelTarget target, ParamDesc* table, int count, int panelType) {
     RequestPanelRedraw(target, table, count, panelType);
 }

@@ -51,8 +51,8 @@ UnitLink::~UnitLink() {
     if (session_.seams.context == this) session_.seams = InertLinkSeams;
 }
 
-void UnitLink::WriteSeam(void* link, const uint8_t* bytes, int count) {
-    static_cast<UnitLink*>(link)->Write(bytes, count);
+bool UnitLink::WriteSeam(void* link, const uint8_t* bytes, int count) {
+    return static_cast<UnitLink*>(link)->Write(bytes, count);
 }
 
 // Called once at the end of every valid frame's sequence.
@@ -68,15 +68,16 @@ SerialResult UnitLink::Open(const std::string& portName, int silenceLimitMs, Ser
     return r;
 }
 
-void UnitLink::Write(const uint8_t* bytes, int count) {
-    if (port_ == nullptr || writeFailed_) return;
+bool UnitLink::Write(const uint8_t* bytes, int count) {
+    if (port_ == nullptr || writeFailed_) return false;
     SerialError e;
     if (WriteSerialPort(port_.get(), bytes, static_cast<size_t>(count), WriteLimitMs, &e) != SerialResult::Ok) {
         error_ = e;
         writeFailed_ = true;
-        return;
+        return false;
     }
     lastWriteUs_ = MonotonicMicros();
+    return true;
 }
 
 LinkOutcome UnitLink::Run(const std::function<bool()>& done, uint64_t maxFrames, int64_t untilMs) {

@@ -57,9 +57,9 @@ public:
 
 private:
     // The session's seams land here.
-    static void WriteSeam(void* link, const uint8_t* bytes, int count);
+    static bool WriteSeam(void* link, const uint8_t* bytes, int count);
     static void FrameSeam(void* link);
-    void Write(const uint8_t* bytes, int count);
+    bool Write(const uint8_t* bytes, int count);
 
     // Done once the port is open again; Interrupted, or GaveUp when
     // `untilMs` of Run ran out first.

@@ -156,10 +156,32 @@ bool ServeRequests(UnitSession& session, const DeviceRequestCommands& cmds) {
     return session.reply.commandQueued != 0;
 }
 
+// What an answer changed before it was written, put back when the port could
+// not take it: the record it carried is marked again, the requests wait, and
+// nothing counts the answer as sent.
+struct AnswerUndo {
+    UnitRequests requests;
+    int32_t transmitCount;
+    int32_t takeOverFrames;
+    ParamDesc* record = nullptr;  // the record the answer carries, if any
+    uint32_t recordFlags = 0;     // its flags before
+};
+
+AnswerUndo BeforeAnswer(const UnitSession& session) {
+    return {session.requests, session.link.transmitCount, session.link.takeOverFrames};
+}
+
+void AnswerNotWritten(UnitSession& session, const AnswerUndo& undo) {
+    session.requests = undo.requests;
+    session.link.transmitCount = undo.transmitCount;
+    session.link.takeOverFrames = undo.takeOverFrames;
+    if (undo.record != nullptr) undo.record->flags = undo.recordFlags;
+}
+
 // Sends the first marked record and clears JustSent on the records the walk
 // passes. The record is encoded before those lose JustSent, so that a switch
 // command still knows which switches went out in the answers before.
-void SendFirstPending(UnitSession& session, ParamDesc* table, int count, int function) {
+void SendFirstPending(UnitSession& session, ParamDesc* table, int count, int function, AnswerUndo& undo) {
     int first = 0;
     while (first < count && !(table[first].flags & SendPending)) ++first;
     if (first < count) {
@@ -170,6 +192,8 @@ void SendFirstPending(UnitSession& session, ParamDesc* table, int count, int fun
     for (int i = 0; i < first && i < count; ++i) table[i].flags &= ~JustSent;
     if (first == count) return;
     ParamDesc& r = table[first];
+    undo.record = &r;
+    undo.recordFlags = r.flags;
     // The first time a changed value goes out it gets the answers of a
     // change on the panel after it, whatever the count was (run down by the
     // values sent before it, by request answers, cleared by the watchdog,
@@ -275,20 +299,20 @@ void BuildAndSendReply(UnitSession& session) {
     // settles after a recall, marked values wait: its frames do not show the
     // recalled setup yet, and a switch command built on their switch word
     // would switch recalled switches back.
+    AnswerUndo undo = BeforeAnswer(session);
     const int function = session.link.deviceFunction;
     if (function >= FunctionDualMono && function <= FunctionAnalyser &&
         !ServeRequests(session, RequestCommandsFor(function)) && session.link.takeOverFrames == 0)
-        SendFirstPending(session, TableByNumber(session.tables, function), TableRecordCount(function), function);
+        SendFirstPending(session, TableByNumber(session.tables, function), TableRecordCount(function), function, undo);
 
-    if (session.reply.commandQueued) {
-        session.reply.frame.bytes[7] = HostChecksum(session.reply.frame.bytes);
-        session.seams.portWrite(session.seams.context, session.reply.frame.bytes, HostFrameSize);
-    } else if (session.requests.endMarkDue) {
+    if (!session.reply.commandQueued) {
+        if (!session.requests.endMarkDue) return;
         session.reply.frame.bytes[3] = CmdEndOfChanges;
-        session.reply.frame.bytes[7] = HostChecksum(session.reply.frame.bytes);
-        session.seams.portWrite(session.seams.context, session.reply.frame.bytes, HostFrameSize);
         session.requests.endMarkDue = 0;
     }
+    session.reply.frame.bytes[7] = HostChecksum(session.reply.frame.bytes);
+    if (!session.seams.portWrite(session.seams.context, session.reply.frame.bytes, HostFrameSize))
+        AnswerNotWritten(session, undo);
 }
 
 void RequestParamChange(UnitSession& session, double value, int id, int table) {

@@ -56,6 +56,9 @@ struct ReplyState {
     int32_t commandQueued;
 };
 
+// Builds the answer to the frame being handled and hands it to the port, or
+// sends nothing when nothing is due. An answer the port could not take
+// changes nothing: what it carried is sent with a later answer.
 void BuildAndSendReply(UnitSession& session);
 // Sets or clears the record's bits in the session's switch word and fills
 // the answer with the word. Switches of the current function that are marked or sent but not

@@ -3,7 +3,7 @@
 namespace {
 
 int ReadNothing(void*, uint8_t*, int) { return 0; }
-void WriteNowhere(void*, const uint8_t*, int) {}
+bool WriteNowhere(void*, const uint8_t*, int) { return true; }
 void DrawNothing(void*, PanelTarget, ParamDesc*, int, int) {}
 void ShowNothing(void*) {}
 

@@ -15,9 +15,10 @@ struct LinkSeams {
     // Reads what the port has waiting, at most `capacity` bytes, without
     // waiting. Returns the number of bytes read (0 when none or on failure).
     int (*portRead)(void* context, uint8_t* buffer, int capacity);
-    // Writes `count` bytes and returns when they have left the port (or the
-    // write failed, which the link does not notice).
-    void (*portWrite)(void* context, const uint8_t* bytes, int count);
+    // Hands `count` bytes to the port, which sends them on its own. False
+    // when the port could not take them (no port, the answer before still
+    // under way, a failed write): the answer then counts as not sent.
+    bool (*portWrite)(void* context, const uint8_t* bytes, int count);
     // Asks the panel in `target` to draw the records of `table` marked
     // Redraw (the panel dispatcher's request 1034). Nothing happens when the
     // window is not open.
@@ -29,5 +30,6 @@ struct LinkSeams {
 
 // For a program without port or window (the simulator, the artwork and
 // setup generators, the fuzz targets): the port has nothing to read, writes
-// go nowhere and nothing is drawn. A fresh session starts with these.
+// go nowhere (and count as written) and nothing is drawn. A fresh session
+// starts with these.
 extern const LinkSeams InertLinkSeams;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "link/frame_receiver.h"
+#include "link/host_encoder.h"
 #include "link/link_state.h"
 #include "link/open_tickets.h"
 #include "link/port_name.h"
@@ -77,14 +78,19 @@ struct SerialLink {
     PortSession* current = nullptr;
     PortSession sessions[SessionSlots];
     // Main thread only: the asynchronous read and write requests, their
-    // completion events and the buffer reads land in. They live as long as
-    // the program, so that a request the driver completes after its wait
-    // was given up still writes only here.
+    // completion events, the buffer reads land in and the one writes are
+    // sent from. They live as long as the program, so that a request the
+    // driver completes after its wait was given up still writes only here.
     OVERLAPPED readRequest = {};
     OVERLAPPED writeRequest = {};
     UniqueHandle readEvent;
     UniqueHandle writeEvent;
     uint8_t readBuffer[PortReadChunk] = {};
+    uint8_t writeBuffer[HostFrameSize] = {};
+    // Main thread only: a write was started at writeStartMs and its end not
+    // looked at yet.
+    bool writeOutstanding = false;
+    ULONGLONG writeStartMs = 0;
 };
 
 SerialLink Link;
@@ -405,6 +411,24 @@ DWORD WINAPI BackgroundOpenThread(LPVOID parameter) {
     return 0;
 }
 
+// The write before, when one is outstanding, has ended or ends by
+// WriteWaitLimitMs after it was started (waited for by its event); a write
+// that failed leaves the port's error state cleared. False while it is
+// still under way.
+bool WriteBeforeEnded(HANDLE port) {
+    if (!Link.writeOutstanding) return true;
+    if (!RequestFree(Link.writeRequest)) {
+        const ULONGLONG spent = GetTickCount64() - Link.writeStartMs;
+        const DWORD left = spent < WriteWaitLimitMs ? static_cast<DWORD>(WriteWaitLimitMs - spent) : 0;
+        if (WaitForSingleObject(Link.writeEvent.Get(), left) != WAIT_OBJECT_0 || !RequestFree(Link.writeRequest))
+            return false;
+    }
+    Link.writeOutstanding = false;
+    DWORD unused = 0;
+    if (!GetOverlappedResult(port, &Link.writeRequest, &unused, FALSE)) ClearPortErrors(port);
+    return true;
+}
+
 // Starts the event thread for the port just taken over.
 PortResult StartPortSession(LinkState& link, HWND window) {
     link.silenceTicks = 0;
@@ -485,7 +509,11 @@ void Disconnect() {
     Link.linkEnabled = 0;
     PortSession* s = Link.current;
     Link.current = nullptr;
-    if (s != nullptr) StopSession(*s);
+    if (s == nullptr) return;
+    // The last answer, if still under way, is let out before the purge
+    // throws the output away.
+    WriteBeforeEnded(s->port.Get());
+    StopSession(*s);
 }
 
 void ReleaseEndedPorts() {
@@ -516,30 +544,22 @@ int PortRead(uint8_t* buffer, int capacity) {
     return static_cast<int>(got);
 }
 
-// The bytes are the encoder's reply, which lives as long as the program; a
-// write the driver has not finished yet keeps the request, and the next
-// answer is dropped rather than sent over it.
-void PortWrite(const uint8_t* bytes, int count) {
+// The bytes are copied: the encoder builds its next answer in the same place
+// while this one may still be on its way out.
+bool PortWrite(const uint8_t* bytes, int count) {
     const HANDLE port = CurrentPort();
-    if (port == nullptr || count <= 0 || !RequestFree(Link.writeRequest)) return;
+    if (port == nullptr || count <= 0 || static_cast<size_t>(count) > sizeof Link.writeBuffer) return false;
+    if (!WriteBeforeEnded(port)) return false;
+    std::memcpy(Link.writeBuffer, bytes, static_cast<size_t>(count));
     OVERLAPPED& request = Link.writeRequest;
     request = {};
     request.hEvent = Link.writeEvent.Get();
-    if (!WriteFile(port, bytes, static_cast<DWORD>(count), nullptr, &request)) {
-        if (GetLastError() != ERROR_IO_PENDING) {
-            ClearPortErrors(port);
-            return;
-        }
+    if (!WriteFile(port, Link.writeBuffer, static_cast<DWORD>(count), nullptr, &request) &&
+        GetLastError() != ERROR_IO_PENDING) {
+        ClearPortErrors(port);
+        return false;
     }
-    FinishRequest(port, request, IoWaitLimitMs);
-
-    // Until the bytes have left the port, but not forever: a port that
-    // stopped draining is given up after DrainWaitLimitMs.
-    const ULONGLONG start = GetTickCount64();
-    for (;;) {
-        COMSTAT status;
-        if (!PortStatus(port, status) || status.cbOutQue == 0) return;
-        if (GetTickCount64() - start >= DrainWaitLimitMs) return;
-        Sleep(0);
-    }
+    Link.writeOutstanding = true;
+    Link.writeStartMs = GetTickCount64();
+    return true;
 }

@@ -1,7 +1,8 @@
 // The serial link to the unit on Win32: one COM port, opened exclusively at
 // 38400 baud 8N1 without flow control, overlapped I/O, and the
 // PortEventThread that waits for received characters and tells the main
-// window with WM_COMMNOTIFY. Ports are opened on threads of their own; all
+// window with WM_COMMNOTIFY. Ports are opened on threads of their own, and
+// writes are handed to the port without waiting for them to leave it; all
 // reads and writes (PortRead, PortWrite, the program's link seams) happen on
 // the main window's thread, as do the calls below.
 // The link tells the user nothing: each call returns what failed, with the
@@ -17,9 +18,11 @@
 struct LinkState;
 
 // Bounds of the waits on the main window's thread. An answer of 8 bytes
-// leaves the port in about 2 ms; a port whose output queue does not drain
-// (a USB adapter pulled out) costs at most DrainWaitLimitMs per write.
-inline constexpr DWORD DrainWaitLimitMs = 100;
+// leaves the port in about 2 ms, long before the next frame asks for one:
+// the next answer waits for the one before only until WriteWaitLimitMs
+// after it was started, and is not sent when it is still under way then
+// (a stuck adapter costs the window no more than that, once).
+inline constexpr DWORD WriteWaitLimitMs = 20;
 inline constexpr DWORD IoWaitLimitMs = 250;
 // How long Disconnect, and the user's open after a slow Disconnect, wait
 // for an event thread to end.
@@ -69,9 +72,11 @@ bool LinkIsEnabled();
 // waiting. Returns the number of bytes read (0 when none or on failure).
 int PortRead(uint8_t* buffer, int capacity);
 
-// Writes `count` bytes and returns when they have left the port (or the
-// write failed, which the link does not notice).
-void PortWrite(const uint8_t* bytes, int count);
+// Starts writing `count` bytes (at most HostFrameSize) and returns; the port
+// sends them on its own. False when they were not written: no port, the
+// write before still under way (see WriteWaitLimitMs), or a write that
+// failed at once.
+bool PortWrite(const uint8_t* bytes, int count);
 
 // Closes the ports of event threads that outlived their Disconnect and have
 // ended since, so that the port is free again for this program and others.

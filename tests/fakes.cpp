@@ -18,9 +18,14 @@ int FakeRead(void* context, uint8_t* buffer, int capacity) {
     return static_cast<int>(n);
 }
 
-void FakeWrite(void* context, const uint8_t* bytes, int count) {
+bool FakeWrite(void* context, const uint8_t* bytes, int count) {
     FakeSeams& fake = *static_cast<FakeSeams*>(context);
+    if (fake.refuseWrites > 0) {
+        --fake.refuseWrites;
+        return false;
+    }
     if (fake.record) fake.written.emplace_back(bytes, bytes + count);
+    return true;
 }
 
 void FakeRedraw(void* context, PanelTarget target, ParamDesc* table, int count, int panelType) {

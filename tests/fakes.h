@@ -19,7 +19,8 @@ struct FakeSeams {
     size_t portInputPos = 0;
     int readChunk = 1024;            // largest chunk one PortRead returns
     int portReads = 0;
-    std::vector<std::vector<uint8_t>> written;  // one entry per PortWrite
+    std::vector<std::vector<uint8_t>> written;  // one entry per write the port took
+    int refuseWrites = 0;                       // so many writes are refused next
     std::vector<RedrawCall> redraws;
     int titleUpdates = 0;
     bool record = true;  // off in benchmarks and the allocation test

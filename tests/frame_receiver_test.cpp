@@ -396,6 +396,23 @@ TEST_F(FrameReceiverTest, ChangesWaitingWhenTheLinkComesBackAreEachSentAgainIfLo
     }
 }
 
+// A port that refuses answers for a while (the write before still under way
+// on a slow adapter) loses no change: it waits, marked, through the count
+// and the unit's older reports, and goes out once the port takes answers.
+TEST_F(FrameReceiverTest, AChangeWaitsWhileThePortRefusesItsAnswers) {
+    const std::vector<uint8_t> frame = FrameOf(DefaultState(FunctionDualMono));
+    Feed(frame);
+    CommitUserValue(Unit, *FindParam(Unit.tables, TableDualMono, 6), 120.0, 5);
+    Fake.refuseWrites = 12;
+    for (int i = 0; i < 12; ++i) Feed(frame);  // the unit goes on reporting 50
+    EXPECT_TRUE(Fake.written.empty());
+    EXPECT_EQ(FindParam(Unit.tables, TableDualMono, 6)->value, 120.0);
+    Feed(frame);
+    ASSERT_EQ(Fake.written.size(), 1u);
+    EXPECT_EQ(Fake.written[0][3], 7);
+    EXPECT_EQ(Fake.written[0][4], 120);
+}
+
 // A store or boot request travels ahead of waiting values; their answers
 // use up the count, yet the value still gets its answers when it goes out.
 TEST_F(FrameReceiverTest, AValueWaitingBehindRequestsStillGetsItsAnswers) {

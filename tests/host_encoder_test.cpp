@@ -325,6 +325,42 @@ TEST_F(HostEncoderTest, AChangedValueGoesOutWithItsAnswersAfterItARetryDoesNot) 
     EXPECT_EQ(Unit.link.transmitCount, SendHoldFrames);
 }
 
+// The port may refuse an answer (its write before still under way, a write
+// that failed): then nothing counts as sent. The record stays marked, a
+// request keeps its place, and the next answer the port takes carries
+// exactly what the refused one did.
+TEST_F(HostEncoderTest, AnAnswerThePortRefusedGoesOutWithTheNextAnswer) {
+    Unit.link.transmitCount = 0;
+    Mark(TableDualMono, 9, -50);
+    const ParamDesc* threshold = FindParam(Unit.tables, TableDualMono, 9);
+    Fake.refuseWrites = 1;
+    EXPECT_TRUE(Answer().empty());
+    EXPECT_EQ(threshold->flags & (SendPending | JustSent), SendPending);
+    EXPECT_EQ(Unit.link.transmitCount, 0) << "a refused answer has no answers after it";
+    EXPECT_EQ(Answer(), Frame(9, 0xCE, 0xFF, 0xFF, 43));
+    EXPECT_EQ(threshold->flags & (SendPending | JustSent), JustSent);
+    EXPECT_EQ(Unit.link.transmitCount, SendHoldFrames);
+    Fake.refuseWrites = 1;
+    EXPECT_TRUE(Answer().empty());
+    EXPECT_EQ(Answer(), Frame(240, 0, 0, 0, 16)) << "the end mark is still due";
+    EXPECT_TRUE(Answer().empty());
+
+    Unit.requests.storeSlot = 3;
+    Unit.requests.storeNameChunksLeft = 4;
+    std::memcpy(Unit.requests.storeName, "@@Vocal@@@@@", StoreNameSize);
+    Unit.requests.recallSlot = 2;
+    const uint8_t expected[] = {137, 134, 131, 128, 43, 44, 240};
+    for (uint8_t command : expected) {
+        const UnitRequests requests = Unit.requests;
+        const int32_t takeOver = Unit.link.takeOverFrames;
+        Fake.refuseWrites = 1;
+        EXPECT_TRUE(Answer().empty());
+        EXPECT_EQ(std::memcmp(&requests, &Unit.requests, sizeof requests), 0) << int{command};
+        EXPECT_EQ(Unit.link.takeOverFrames, takeOver) << "a recall takes effect when it goes out";
+        EXPECT_EQ(Answer()[3], command);
+    }
+}
+
 TEST_F(HostEncoderTest, EveryCommandOfTheThreeFunctionsHasADistinctNumber) {
     for (int f = FunctionDualMono; f <= FunctionAnalyser; ++f) {
         bool used[128] = {};
