@@ -3,7 +3,7 @@
 #   make demo   runs the program under Wine against the simulated unit
 #   make run-unit  runs the program under Wine against a real unit (QIV_TTY, QIV_COM)
 #   make bench  builds optimised and runs the benchmarks
-#   make bench-live  measures the live program under Wine (CPU, click to wire)
+#   make bench-live  measures the live program under Wine (CPU, click to wire, a held drag)
 #   make fuzz   runs every fuzz target for FUZZ_SECONDS (default 300) each
 #   make install  puts qiv72ctl, its manual page and bash completion under PREFIX (/usr/local)
 #   make e2e-repeat  runs the end-to-end tests E2E_RUNS times (default 10)
@@ -127,12 +127,17 @@ bench-ctl: deps
 
 # The live program under Wine against the simulated unit at wire pace in the
 # Analyser function: its CPU use over 30 s and the time from a click to its
-# host frame at the unit (bench/live_analyser.sh). Not part of `make test`.
+# host frame at the unit (bench/live_analyser.sh); a pulled USB adapter
+# (bench/live_reconnect.sh); a drag held for 10 s in Dual Mono, answered
+# frame by frame (bench/live_drag.sh; DRAG_BUILDS="name=dir ..." compares
+# builds). Not part of `make test`.
 bench-live: native win
 	QIV_ROOT=$(CURDIR) QIV_WIN_BIN=$(CURDIR)/$(WIN)/bin QIV_SIM=$(CURDIR)/$(NATIVE)/bin/qiv72sim \
 	  QIV_E2E_DIR=$(CURDIR)/$(NATIVE)/e2e bash bench/live_analyser.sh
 	QIV_ROOT=$(CURDIR) QIV_WIN_BIN=$(CURDIR)/$(WIN)/bin QIV_SIM=$(CURDIR)/$(NATIVE)/bin/qiv72sim \
 	  QIV_E2E_DIR=$(CURDIR)/$(NATIVE)/e2e bash bench/live_reconnect.sh
+	QIV_ROOT=$(CURDIR) QIV_WIN_BIN=$(CURDIR)/$(WIN)/bin QIV_SIM=$(CURDIR)/$(NATIVE)/bin/qiv72sim \
+	  QIV_E2E_DIR=$(CURDIR)/$(NATIVE)/e2e bash bench/live_drag.sh
 
 # The end-to-end tests E2E_RUNS times in a row while the native tests keep
 # every core busy, as in a full `make test`: the passes per run and the

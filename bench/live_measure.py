@@ -18,6 +18,15 @@
       word has MASK in the new state. Prints the latencies and their
       statistics as JSON. The switch's state before the first click is the
       STATE_FILE line NAME=0|1.
+
+  live_measure.py drag X Y SECONDS HOST_LOG NAME=PID ...
+      A drag held for SECONDS: presses the left button at screen point X, Y
+      and moves the mouse up and down by up to DRAG_SPAN pixels, one pixel
+      every DRAG_STEP_S, so that the value changes faster than the unit's
+      frames come and every frame gets an answer; then releases. Prints the
+      CPU of each process over the drag (as cpu does) and the answers the
+      unit received meanwhile per second (HOST_LOG written with
+      --host-log-clock), as JSON.
 """
 import ctypes
 import json
@@ -57,27 +66,47 @@ def summary(values):
     }
 
 
-def cmd_cpu(seconds, named):
-    procs = [(n.split("=", 1)[0], int(n.split("=", 1)[1])) for n in named]
-    start = time.monotonic()
-    first = {name: cpu_ticks(pid) for name, pid in procs}
-    last = dict(first)
-    steps = {name: [] for name, _ in procs}
-    t_last = start
-    for k in range(1, int(seconds) + 1):
-        time.sleep(max(0.0, start + k - time.monotonic()))
+class CpuMeter:
+    """CPU time of processes in one-second steps, from start() on; step()
+    between the steps does whatever the caller needs meanwhile."""
+
+    def __init__(self, named):
+        self.procs = [(n.split("=", 1)[0], int(n.split("=", 1)[1])) for n in named]
+
+    def start(self):
+        self.t0 = self.t_last = time.monotonic()
+        self.first = {name: cpu_ticks(pid) for name, pid in self.procs}
+        self.last = dict(self.first)
+        self.steps = {name: [] for name, _ in self.procs}
+        self.next = 1
+
+    def sample_if_due(self):
         now = time.monotonic()
-        for name, pid in procs:
+        if now < self.t0 + self.next:
+            return
+        self.next += 1
+        for name, pid in self.procs:
             ticks = cpu_ticks(pid)
-            steps[name].append(100.0 * (ticks - last[name]) / CLK_TCK / (now - t_last))
-            last[name] = ticks
-        t_last = now
-    elapsed = time.monotonic() - start
-    out = {}
-    for name, _ in procs:
-        total = 100.0 * (last[name] - first[name]) / CLK_TCK / elapsed
-        out[name] = {"percent_of_one_core": total, "seconds": elapsed, "per_second": summary(steps[name])}
-    print(json.dumps(out))
+            self.steps[name].append(100.0 * (ticks - self.last[name]) / CLK_TCK / (now - self.t_last))
+            self.last[name] = ticks
+        self.t_last = now
+
+    def result(self):
+        elapsed = self.t_last - self.t0
+        out = {}
+        for name, _ in self.procs:
+            total = 100.0 * (self.last[name] - self.first[name]) / CLK_TCK / elapsed
+            out[name] = {"percent_of_one_core": total, "seconds": elapsed, "per_second": summary(self.steps[name])}
+        return out
+
+
+def cmd_cpu(seconds, named):
+    meter = CpuMeter(named)
+    meter.start()
+    for k in range(1, int(seconds) + 1):
+        time.sleep(max(0.0, meter.t0 + k - time.monotonic()))
+        meter.sample_if_due()
+    print(json.dumps(meter.result()))
 
 
 class XTest:
@@ -156,12 +185,56 @@ def cmd_clicks(x, y, count, host_log, state_file, name, mask):
                       "all_ms": [round(v, 2) for v in latencies]}))
 
 
+DRAG_SPAN = 20
+DRAG_STEP_S = 0.016
+
+
+def host_frame_times(path):
+    """Arrival times of the valid host frames in a clocked host log."""
+    times = []
+    with open(path) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 9 and parts[0] != "#":
+                times.append(float(parts[8]))
+    return times
+
+
+def cmd_drag(x, y, seconds, host_log, named):
+    xt = XTest()
+    xt.move(x, y)
+    time.sleep(0.3)
+    xt.button(True)
+    time.sleep(0.3)
+    meter = CpuMeter(named)
+    meter.start()
+    offset, direction = 0, -1
+    while time.monotonic() < meter.t0 + seconds:
+        if abs(offset + direction) > DRAG_SPAN:
+            direction = -direction
+        offset += direction
+        xt.move(x, y + offset)
+        meter.sample_if_due()
+        time.sleep(DRAG_STEP_S)
+    while meter.next <= int(seconds):
+        time.sleep(max(0.0, meter.t0 + meter.next - time.monotonic()))
+        meter.sample_if_due()
+    t_end = time.monotonic()
+    xt.button(False)
+    time.sleep(0.5)
+    answers = sum(1 for t in host_frame_times(host_log) if meter.t0 <= t <= t_end)
+    print(json.dumps({"cpu": meter.result(), "answers_per_second": answers / (t_end - meter.t0)}))
+
+
 def main():
     if len(sys.argv) >= 3 and sys.argv[1] == "cpu":
         cmd_cpu(float(sys.argv[2]), sys.argv[3:])
     elif len(sys.argv) == 9 and sys.argv[1] == "clicks":
         a = sys.argv
         cmd_clicks(int(a[2]), int(a[3]), int(a[4]), a[5], a[6], a[7], int(a[8], 0))
+    elif len(sys.argv) >= 7 and sys.argv[1] == "drag":
+        a = sys.argv
+        cmd_drag(int(a[2]), int(a[3]), float(a[4]), a[5], a[6:])
     else:
         sys.exit(__doc__)
 

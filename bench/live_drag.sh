@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The live program answering continuously: a drag held for DRAG_SECONDS
+# (default 10) on "Expander Threshold Left" in Dual Mono, against qiv72sim
+# at wire pace (a 160-byte frame every 41.7 ms), the mouse moving up and
+# down all the while so that every frame's answer carries a new value.
+# Measures the CPU of the program's process and of wineserver over the drag
+# (bench/live_measure.py drag) and the answers per second the unit got.
+#
+# Run by `make bench-live` after the Analyser measurements; shares their
+# prefix and lock. DRAG_BUILDS="NAME=DIR ..." compares builds (each DIR
+# holds a qiv72rc.exe and qivdrive.exe), DRAG_ROUNDS rounds (default 3) of
+# each, taking turns, so that the machine's load falls on all alike;
+# without it, the build under test (QIV_WIN_BIN) alone. Summary on stdout
+# (medians over the rounds), every round in
+# build/native/e2e/live_drag/results.json.
+E2E_PREFIX_NAME=prefix_bench
+source "$QIV_ROOT/tools/e2e/e2e_lib.sh"
+source "$QIV_ROOT/tools/e2e/panel_lib.sh"
+DRAG_SECONDS=${DRAG_SECONDS:-10}
+DRAG_ROUNDS=${DRAG_ROUNDS:-3}
+DRAG_BUILDS=${DRAG_BUILDS:-"this=$QIV_WIN_BIN"}
+MEASURE=$QIV_ROOT/bench/live_measure.py
+
+e2e_init live_drag
+RESULTS=$E2E_WORK/results.json
+
+for build in $DRAG_BUILDS; do
+    [ -f "${build#*=}/qiv72rc.exe" ] && [ -f "${build#*=}/qivdrive.exe" ] || fail "no program in ${build#*=}"
+done
+
+# drag_round NAME DIR ROUND: a fresh unit and program of that build, online,
+# the held drag measured, the program ended.
+drag_round() {
+    local name=$1 dir=$2 round=$3 program server
+    PROGRAM_EXE=$dir/qiv72rc.exe
+    DRIVE_EXE=$dir/qivdrive.exe
+    rm -f "$E2E_WORK/host2.log"
+    e2e_sim 2 --function dual-mono --host-log-clock
+    e2e_ini "COMPort=COM2" "SafeMode=0" "HelpLanguage=1" "WinPos=40,840,40,320"
+    e2e_start
+    drive_ok wait-title "Dual Mono Remote Control - ONLINE" $E2E_START_MS
+    sleep 3  # start-up settles (fonts, bitmaps, the first layouts)
+    PANEL_X=
+    panel_point 295 35
+    program=$(prefix_pid 'qiv72rc.exe') || fail "no process of qiv72rc.exe"
+    server=$(prefix_pid 'wineserver') || fail "no wineserver"
+    say "$name, round $round: a drag held for $DRAG_SECONDS s"
+    python3 "$MEASURE" drag "$SX" "$SY" "$DRAG_SECONDS" "$HOST_LOG" "program=$program" "wineserver=$server" \
+        >"$E2E_WORK/drag_${name}_$round.json" || fail "drag measurement failed"
+    drive_ok exit-time $E2E_WAIT_MS
+    "$WINESERVER" -k >/dev/null 2>&1 8>&-
+    kill -TERM "$SIM_PID" 2>/dev/null
+    wait "$SIM_PID" 2>/dev/null
+}
+
+for round in $(seq 1 "$DRAG_ROUNDS"); do
+    for build in $DRAG_BUILDS; do
+        drag_round "${build%%=*}" "${build#*=}" "$round"
+    done
+done
+
+python3 - "$E2E_WORK" "$RESULTS" "$DRAG_SECONDS" $DRAG_BUILDS <<'PY'
+import glob, json, statistics, sys
+work, out, seconds, builds = sys.argv[1], sys.argv[2], sys.argv[3], [b.split("=", 1)[0] for b in sys.argv[4:]]
+res = {}
+for name in builds:
+    rounds = [json.load(open(f)) for f in sorted(glob.glob(f"{work}/drag_{name}_*.json"))]
+    res[name] = rounds
+json.dump(res, open(out, "w"), indent=1)
+print()
+print(f"A drag held for {seconds} s in Dual Mono (medians over the rounds; each round's figure in brackets):")
+for name in builds:
+    rounds = res[name]
+    prog = [r["cpu"]["program"]["percent_of_one_core"] for r in rounds]
+    server = [r["cpu"]["wineserver"]["percent_of_one_core"] for r in rounds]
+    answers = [r["answers_per_second"] for r in rounds]
+    fmt = lambda v: ", ".join(f"{x:.2f}" for x in v)
+    print(f"  {name:10s} program {statistics.median(prog):5.2f} % of one core [{fmt(prog)}];"
+          f" wineserver {statistics.median(server):5.2f} % [{fmt(server)}];"
+          f" answers {statistics.median(answers):4.1f}/s [{fmt(answers)}]")
+PY
+say "results in $RESULTS"
