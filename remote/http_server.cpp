@@ -36,7 +36,10 @@ bool Changing(http::verb method) { return method != http::verb::get && method !=
 
 }  // namespace
 
-std::string ErrorBody(const std::string& message) { return nlohmann::json{{"error", message}}.dump(); }
+// A reason may quote what a client sent, which need not be UTF-8.
+std::string ErrorBody(const std::string& message) {
+    return nlohmann::json{{"error", message}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 class LiveSession;
 class HttpSession;
@@ -76,21 +79,31 @@ public:
 
     int Channel() const { return channel_; }
 
-    void Accept(http::request<http::string_body> request, std::string snapshot) {
+    void Accept(http::request<http::string_body> request) {
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
         ws_.set_option(websocket::stream_base::decorator(
             [](websocket::response_type& r) { r.set(http::field::server, ServerName); }));
         ws_.read_message_max(MaxLiveMessageBytes);
-        ws_.async_accept(request, [self = shared_from_this(), snapshot = std::move(snapshot)](beast::error_code ec) mutable {
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().set_option(
+            net::socket_base::send_buffer_size(server_.options.sendBufferBytes), ignored);
+        ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
             if (ec) return;
+            // Joined and given the snapshot in one step of the server thread,
+            // so that no news falls between them.
             self->server_.live.insert(self);
-            self->Send(LiveKind::State, std::make_shared<const std::string>(std::move(snapshot)));
+            std::string first = self->server_.handlers.snapshot ? self->server_.handlers.snapshot(self->channel_) : "";
+            if (!first.empty()) self->Send(LiveKind::State, std::make_shared<const std::string>(std::move(first)));
             self->Read();
         });
     }
 
     void Send(LiveKind kind, std::shared_ptr<const std::string> message) {
         if (closing_) return;
+        if (writing_ && NowMs() - writeStartMs_ > server_.options.stallMs) {
+            Drop();
+            return;
+        }
         if (kind == LiveKind::Meters) {
             // The newest meters replace older ones that have not started.
             for (size_t i = writing_ ? 1 : 0; i < queue_.size(); ++i) {
@@ -159,6 +172,7 @@ private:
     void Write() {
         if (writing_ || queue_.empty() || closing_) return;
         writing_ = true;
+        writeStartMs_ = NowMs();
         ws_.text(true);
         ws_.async_write(net::buffer(*queue_.front().text), [self = shared_from_this()](beast::error_code ec, size_t) {
             self->writing_ = false;
@@ -178,6 +192,7 @@ private:
     AccessRole role_;
     std::deque<Queued> queue_;
     bool writing_ = false;
+    int64_t writeStartMs_ = 0;
     bool closing_ = false;
 };
 
@@ -251,13 +266,12 @@ private:
         if (upgrade) {
             if (role == AccessRole::None) return Refuse(http::status::unauthorized, "a token is needed");
             int channel = 0;
-            std::string snapshot;
-            if (!server_.handlers.openLive || !server_.handlers.openLive(path, &channel, &snapshot))
+            if (!server_.handlers.openLive || !server_.handlers.openLive(path, &channel))
                 return Refuse(http::status::not_found, "no such unit");
             upgraded_ = true;
             --server_.clients;  // the live session counts it from now on
             auto live = std::make_shared<LiveSession>(server_, stream_.release_socket(), channel, role);
-            live->Accept(std::move(req), std::move(snapshot));
+            live->Accept(std::move(req));
             return;
         }
         // A login by URL: the token goes into the cookie and out of the
