@@ -1,0 +1,454 @@
+// qiv72ctl serve as browsers and scripts meet it, against two qiv72sim
+// units on pseudo-terminals at once: every endpoint, who may change what,
+// live clients that share their edits and one that stops reading, and a
+// unit whose port vanishes while the other goes on.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include <boost/asio.hpp>
+#include <boost/beast.hpp>
+#include <nlohmann/json.hpp>
+
+#include "ctl/serve.h"
+#include "tests/test_support.h"
+
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+using Json = nlohmann::json;
+
+constexpr char Control[] = "control-token-0123456789";
+constexpr char View[] = "view-token-0123456789abc";
+constexpr int CeilingMs = 20000;
+
+struct Reply {
+    int status = 0;
+    std::string body;
+    std::string type;
+    Json json() const { return Json::parse(body, nullptr, false); }
+};
+
+// A live client with reads that give up after a time.
+class LiveClient {
+public:
+    // False when the handshake was refused. A small receive buffer makes a
+    // client that stops reading fill up soon.
+    bool Open(uint16_t port, const std::string& target, const std::string& origin = "", int receiveBuffer = 0) {
+        beast::error_code ec;
+        ws_.next_layer().open(tcp::v4(), ec);
+        if (receiveBuffer > 0) ws_.next_layer().set_option(net::socket_base::receive_buffer_size(receiveBuffer), ec);
+        ws_.next_layer().connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port), ec);
+        if (ec) return false;
+        ws_.set_option(websocket::stream_base::decorator([origin](websocket::request_type& r) {
+            if (!origin.empty()) r.set(http::field::origin, origin);
+        }));
+        ws_.handshake("127.0.0.1:" + std::to_string(port), target, ec);
+        return !ec;
+    }
+    std::optional<Json> Read(int ms = CeilingMs) {
+        beast::flat_buffer b;
+        bool done = false;
+        beast::error_code ec;
+        ws_.async_read(b, [&](beast::error_code e, size_t) {
+            ec = e;
+            done = true;
+        });
+        ioc_.restart();
+        ioc_.run_for(std::chrono::milliseconds(ms));
+        if (!done) {
+            beast::error_code ignored;
+            ws_.next_layer().close(ignored);
+            ioc_.restart();
+            ioc_.run();
+            return std::nullopt;
+        }
+        if (ec) return std::nullopt;
+        return Json::parse(beast::buffers_to_string(b.data()), nullptr, false);
+    }
+    // Reads until a message of `type` that `pred` takes; counts the meter
+    // messages read on the way.
+    std::optional<Json> Until(const std::string& type, const std::function<bool(const Json&)>& pred, int* meters = nullptr) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(CeilingMs);
+        while (std::chrono::steady_clock::now() < end) {
+            std::optional<Json> m = Read();
+            if (!m) return std::nullopt;
+            if (meters != nullptr && (*m)["type"] == "meters") ++*meters;
+            if ((*m)["type"] == type && pred(*m)) return m;
+        }
+        return std::nullopt;
+    }
+    void Send(const std::string& text) { ws_.write(net::buffer(text)); }
+
+private:
+    net::io_context ioc_;
+    websocket::stream<tcp::socket> ws_{ioc_};
+};
+
+class ServeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char t[] = "/tmp/qiv72serve_test.XXXXXX";
+        dir_ = mkdtemp(t);
+    }
+    void TearDown() override {
+        if (server_) server_->Stop();
+        server_.reset();
+        sims_.clear();
+        std::error_code ec;
+        if (!HasFailure()) std::filesystem::remove_all(dir_, ec);
+        else std::fprintf(stderr, "kept %s\n", dir_.c_str());
+    }
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+    ChildProcess& StartSim(const std::string& name, std::vector<std::string> extra) {
+        std::vector<std::string> args = {QIV72SIM_PATH,  "--quiet", "--link", Path(name), "--state-file",
+                                         Path(name + ".state"), "--control", Path(name + ".control")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        sims_.push_back(std::make_unique<ChildProcess>(args, Path(name + ".out"), Path(name + ".err")));
+        EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(Path(name)); }, CeilingMs));
+        return *sims_.back();
+    }
+    std::string State(const std::string& name, const std::string& key) const {
+        const auto lines = NameValueLines(ReadText(Path(name + ".state")));
+        const auto it = lines.find(key);
+        return it == lines.end() ? "" : it->second;
+    }
+    // The unit's own front panel changes a setting.
+    void TurnKnob(const std::string& name, const std::string& line) {
+        const std::string part = Path(name + ".control.part");
+        std::ofstream(part) << line << "\n";
+        std::filesystem::rename(part, Path(name + ".control"));
+    }
+
+    // Two units: "Rack A" (Dual Mono) and "Booth" (Stereo).
+    void StartServer(std::vector<std::string> simA = {}, std::vector<std::string> simB = {}, int stallMs = 5000) {
+        simA.insert(simA.begin(), {"--function", "dual-mono"});
+        simB.insert(simB.begin(), {"--function", "stereo", "--seed", "2"});
+        StartSim("a", simA);
+        StartSim("b", simB);
+        ServeOptions o;
+        o.units = {{1, "Rack A", Path("a")}, {2, "Booth", Path("b")}};
+        o.server.port = 0;
+        o.server.tokens = {Control, View};
+        o.server.stallMs = stallMs;
+        server_ = std::make_unique<UnitServer>(o);
+        std::string error;
+        ASSERT_TRUE(server_->Start(&error)) << error;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const Json units = Get("/api/units").json();
+                if (!units.is_array() || units.size() != 2) return false;
+                for (const Json& u : units) {
+                    if (u["online"] != true) return false;
+                    for (const Json& m : u["memories"])
+                        if (m["name"] == "") return false;
+                }
+                return true;
+            },
+            CeilingMs));
+    }
+
+    Reply Request(http::verb method, const std::string& target, const std::string& token = Control,
+                  std::string body = "", const std::string& origin = "") {
+        net::io_context ioc;
+        beast::tcp_stream stream(ioc);
+        stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), server_->Port()));
+        http::request<http::string_body> req{method, target, 11};
+        req.set(http::field::host, "127.0.0.1:" + std::to_string(server_->Port()));
+        if (!token.empty()) req.set(http::field::authorization, "Bearer " + token);
+        if (!origin.empty()) req.set(http::field::origin, origin);
+        req.body() = std::move(body);
+        req.prepare_payload();
+        http::write(stream, req);
+        beast::flat_buffer buffer;
+        http::response<http::string_body> res;
+        beast::error_code ec;
+        http::read(stream, buffer, res, ec);
+        return {static_cast<int>(res.result_int()), res.body(), std::string(res[http::field::content_type])};
+    }
+    Reply Get(const std::string& target, const std::string& token = Control) {
+        return Request(http::verb::get, target, token);
+    }
+    Reply Post(const std::string& target, const std::string& body = "{}", const std::string& token = Control) {
+        return Request(http::verb::post, target, token, body);
+    }
+    Reply Patch(const std::string& target, const std::string& body, const std::string& token = Control) {
+        return Request(http::verb::patch, target, token, body);
+    }
+    std::string Live(int unit, const std::string& token = Control) const {
+        return "/api/units/" + std::to_string(unit) + "/live?token=" + token;
+    }
+
+    std::string dir_;
+    std::vector<std::unique_ptr<ChildProcess>> sims_;
+    std::unique_ptr<UnitServer> server_;
+};
+
+TEST_F(ServeTest, EveryEndpointOnTwoUnits) {
+    StartServer({"--speed", "4"}, {"--speed", "4"});
+    Json units = Get("/api/units").json();
+    EXPECT_EQ(units[0]["number"], 1);
+    EXPECT_EQ(units[0]["name"], "Rack A");
+    EXPECT_EQ(units[0]["port"], Path("a"));
+    EXPECT_EQ(units[0]["function"], "Dual Mono");
+    EXPECT_EQ(units[0]["memories"].size(), 16u);
+    EXPECT_EQ(units[0]["memories"][1]["name"], State("a", "Memory 2"));
+    EXPECT_EQ(units[1]["function"], "Stereo");
+    EXPECT_EQ(units[1]["memories"].size(), 6u);
+
+    // Settings by number or name; selections by label, switches true/false.
+    Json settings = Get("/api/units/1/settings").json();
+    EXPECT_EQ(settings["Input Select Left"], "Line");
+    EXPECT_TRUE(settings["Phase Invert Right"].is_boolean());
+    EXPECT_EQ(Get("/api/units/rack%20a/settings").json(), settings);
+    Json described = Get("/api/units/Booth/settings?describe=1").json();
+    EXPECT_EQ(described["Dither"]["kind"], "selection");
+    EXPECT_TRUE(described["Dither"]["labels"].is_array());
+    EXPECT_TRUE(described["Dither"].contains("value"));
+    EXPECT_EQ(Get("/api/units/3/settings").status, 404);
+    EXPECT_EQ(Get("/api/units/Nowhere/settings").status, 404);
+    EXPECT_EQ(Request(http::verb::delete_, "/api/units/1/settings").status, 405);
+
+    // A change is refused whole when any part of it is wrong.
+    const std::string lowCut = State("a", "Low Cut Frequency Left");
+    Reply r = Patch("/api/units/1/settings", R"({"Low Cut Frequency Left": 120, "Dither": "tape"})");
+    EXPECT_EQ(r.status, 400);
+    EXPECT_TRUE(Has(r.body, "Dither takes")) << r.body;
+    r = Patch("/api/units/1/settings", R"({"Low Cut Frequncy Left": 120})");
+    EXPECT_EQ(r.status, 400);
+    EXPECT_TRUE(Has(r.body, "closest: Low Cut Frequency Left")) << r.body;
+    EXPECT_EQ(Patch("/api/units/1/settings", R"({"Delay Time Left": 9999})").status, 400);
+    EXPECT_EQ(Patch("/api/units/1/settings", "[1,2").status, 400);
+    EXPECT_EQ(State("a", "Low Cut Frequency Left"), lowCut);
+    r = Patch("/api/units/1/settings",
+              R"({"Low Cut Frequency Left": 120, "input select left": "mic", "Phase Invert Right": true})");
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.json()["settings"]["Input Select Left"], "Mic");
+    EXPECT_EQ(State("a", "Low Cut Frequency Left"), "120");
+    EXPECT_EQ(State("a", "Input Select Left"), "1");
+    EXPECT_EQ(State("a", "Phase Invert Right"), "1");
+
+    // Undo, redo and A/B of that unit alone.
+    r = Post("/api/units/1/undo");
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.json()["canRedo"], true);
+    EXPECT_TRUE(WaitFor([&] { return State("a", "Low Cut Frequency Left") == lowCut; }, CeilingMs));
+    EXPECT_EQ(Post("/api/units/1/redo").status, 200);
+    EXPECT_TRUE(WaitFor([&] { return State("a", "Low Cut Frequency Left") == "120"; }, CeilingMs));
+    EXPECT_EQ(Post("/api/units/2/undo").status, 409);
+    EXPECT_EQ(Post("/api/units/1/compare").json()["compare"], "B");
+    EXPECT_EQ(Post("/api/units/1/compare").json()["compare"], "A");
+
+    // Memories: stored under a name the unit can show, recalled.
+    EXPECT_EQ(Post("/api/units/1/store", R"({"memory": 3, "name": "a@b"})").status, 400);
+    EXPECT_EQ(Post("/api/units/1/store", R"({"memory": 17, "name": "x"})").status, 400);
+    r = Post("/api/units/1/store", R"({"memory": 3, "name": "served"})");
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.json()["name"], "SERVED");
+    EXPECT_EQ(State("a", "Memory 3"), "SERVED");
+    EXPECT_EQ(Post("/api/units/Rack%20A/recall", R"({"memory": 3})").status, 200);
+    EXPECT_EQ(State("a", "Current Memory"), "3");
+
+    // The setup as a file, and one loaded as put loads it.
+    r = Get("/api/units/1/setup");
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(r.body.rfind("QIV-72 Dual Mono Configuration\n", 0), 0u);
+    EXPECT_TRUE(Has(r.body, "\nLow Cut Frequency Left=120.000000\n")) << r.body;
+    std::string file = r.body;
+    file.replace(file.find("Low Cut Frequency Left=120.000000"), 33, "Low Cut Frequency Left=90");
+    r = Request(http::verb::put, "/api/units/1/setup", Control, file);
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(State("a", "Low Cut Frequency Left"), "90");
+    r = Request(http::verb::put, "/api/units/1/setup", Control, "QIV-72 Dual Mono Configuration\nDither=tape\n");
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.json()["problems"][0]["line"], 2);
+    EXPECT_EQ(Request(http::verb::put, "/api/units/Booth/setup", Control, file).status, 400);
+
+    // Boot: the other unit goes on meanwhile; the live meters then carry
+    // the Analyser's bands.
+    EXPECT_EQ(Post("/api/units/2/boot", R"({"function": "radio"})").status, 400);
+    r = Post("/api/units/2/boot", R"({"function": "analyser"})");
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(Get("/api/units").json()[1]["function"], "Analyser");
+    EXPECT_EQ(Get("/api/units").json()[0]["function"], "Dual Mono");
+    LiveClient live;
+    ASSERT_TRUE(live.Open(server_->Port(), Live(2)));
+    std::optional<Json> snapshot = live.Read();
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ((*snapshot)["type"], "snapshot");
+    EXPECT_EQ((*snapshot)["function"], "Analyser");
+    std::optional<Json> meters = live.Until("meters", [](const Json& m) { return m.contains("bands"); });
+    ASSERT_TRUE(meters);
+    EXPECT_GE((*meters)["bands"].size(), 10u);
+}
+
+TEST_F(ServeTest, TokensOriginsAndTheViewToken) {
+    StartServer({"--speed", "4"}, {"--speed", "4"});
+    EXPECT_EQ(Get("/api/units", "").status, 401);
+    EXPECT_EQ(Get("/api/units", "wrong-token-0123456789").status, 401);
+    EXPECT_EQ(Get("/api/units/1/settings", View).status, 200);
+    for (const auto& [method, target] : std::vector<std::pair<http::verb, std::string>>{
+             {http::verb::patch, "/api/units/1/settings"},
+             {http::verb::put, "/api/units/1/setup"},
+             {http::verb::post, "/api/units/1/store"},
+             {http::verb::post, "/api/units/1/recall"},
+             {http::verb::post, "/api/units/1/boot"},
+             {http::verb::post, "/api/units/1/undo"},
+             {http::verb::post, "/api/units/1/redo"},
+             {http::verb::post, "/api/units/1/compare"}})
+        EXPECT_EQ(Request(method, target, View, "{}").status, 403) << target;
+    const std::string host = "http://127.0.0.1:" + std::to_string(server_->Port());
+    EXPECT_EQ(Request(http::verb::patch, "/api/units/1/settings", Control, R"({"Dither": "#1"})", "http://evil.example")
+                  .status,
+              403);
+    EXPECT_EQ(Request(http::verb::patch, "/api/units/1/settings", Control, R"({"Dither": "#1"})", host).status, 200);
+
+    LiveClient none, foreign, viewer;
+    EXPECT_FALSE(none.Open(server_->Port(), "/api/units/1/live"));
+    EXPECT_FALSE(foreign.Open(server_->Port(), Live(1), "http://evil.example"));
+    ASSERT_TRUE(viewer.Open(server_->Port(), Live(1, View), host));
+    ASSERT_TRUE(viewer.Read());
+    viewer.Send(R"({"set": {"Dither": "#0"}, "id": 7})");
+    std::optional<Json> refused = viewer.Until("error", [](const Json&) { return true; });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ((*refused)["status"], 403);
+    EXPECT_EQ(State("a", "Dither"), "1");
+}
+
+TEST_F(ServeTest, LiveClientsShareEditsWithinAFrameAndOneThatStopsReadingIsDropped) {
+    StartServer({}, {}, 1000);
+    LiveClient a, b, sleeper;
+    ASSERT_TRUE(a.Open(server_->Port(), Live(1)));
+    ASSERT_TRUE(b.Open(server_->Port(), Live(1)));
+    ASSERT_TRUE(sleeper.Open(server_->Port(), Live(1), "", 4096));
+    std::optional<Json> first = b.Read();
+    ASSERT_TRUE(first);
+    ASSERT_EQ((*first)["type"], "snapshot");
+    EXPECT_EQ((*first)["name"], "Rack A");
+    EXPECT_EQ((*first)["online"], true);
+    EXPECT_TRUE((*first)["settings"].contains("Low Cut Frequency Left"));
+    ASSERT_TRUE(a.Read());
+    // The unit's own front panel reaches every client.
+    TurnKnob("a", "Delay Time Left=42");
+    for (LiveClient* c : {&a, &b})
+        EXPECT_TRUE(c->Until("state", [](const Json& m) {
+            return m.contains("settings") && m["settings"].value("Delay Time Left", 0.0) == 42.0;
+        }));
+
+    // A's edit reaches B before B has the meters of the frame after next.
+    ASSERT_TRUE(b.Until("meters", [](const Json&) { return true; }));
+    a.Send(R"({"set": {"Low Cut Frequency Left": 150}, "id": "e1"})");
+    int meters = 0;
+    std::optional<Json> seen = b.Until(
+        "state", [](const Json& m) { return m.contains("settings") && m["settings"].contains("Low Cut Frequency Left"); },
+        &meters);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ((*seen)["settings"]["Low Cut Frequency Left"], 150);
+    EXPECT_LE(meters, 1);
+    EXPECT_TRUE(a.Until("done", [](const Json& m) { return m["id"] == "e1"; }));
+    // B drags; A sees each step; the release makes it one step to undo.
+    for (int v : {100, 110, 120}) b.Send(R"({"set": {"Low Cut Frequency Left": )" + std::to_string(v) + R"(}, "drag": true})");
+    b.Send(R"({"release": true})");
+    EXPECT_TRUE(a.Until("state", [](const Json& m) {
+        return m.contains("settings") && m["settings"].value("Low Cut Frequency Left", 0) == 120;
+    }));
+    EXPECT_TRUE(WaitFor([&] { return State("a", "Low Cut Frequency Left") == "120"; }, CeilingMs));
+    ASSERT_EQ(Post("/api/units/1/undo").status, 200);
+    EXPECT_TRUE(a.Until("state", [](const Json& m) {
+        return m.contains("settings") && m["settings"].value("Low Cut Frequency Left", 0) == 150;
+    }));
+
+    // The sleeper never reads: it is dropped, and A's meters go on.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            a.Read();
+            b.Read();
+            return server_->ClientCount() == 2;
+        },
+        CeilingMs * 3))
+        << server_->ClientCount();
+    std::optional<Json> m1 = a.Until("meters", [](const Json&) { return true; });
+    std::optional<Json> m2 = a.Until("meters", [](const Json&) { return true; });
+    ASSERT_TRUE(m1 && m2);
+    EXPECT_GT((*m2)["frame"].get<uint64_t>(), (*m1)["frame"].get<uint64_t>());
+}
+
+TEST_F(ServeTest, OneUnitsPortVanishesAndReturnsWhileTheOtherGoesOn) {
+    StartServer();
+    ChildProcess& simA = *sims_[0];
+    LiveClient a, b;
+    ASSERT_TRUE(a.Open(server_->Port(), Live(1)));
+    ASSERT_TRUE(b.Open(server_->Port(), Live(2)));
+    ASSERT_TRUE(a.Read());
+    ASSERT_TRUE(b.Read());
+    simA.Signal(SIGRTMIN);
+    ASSERT_TRUE(a.Until("state", [](const Json& m) { return m.value("online", true) == false; }));
+    // Offline, an edit waits for the unit and is named as not taken yet.
+    Reply r = Patch("/api/units/1/settings", R"({"Delay Time Left": 33})");
+    EXPECT_EQ(r.status, 504);
+    EXPECT_TRUE(Has(r.body, "Delay Time Left")) << r.body;
+    EXPECT_EQ(Get("/api/units").json()[0]["online"], false);
+    EXPECT_EQ(Post("/api/units/1/recall", R"({"memory": 2})").status, 503);
+    // Meanwhile the other unit's meters keep coming, frame after frame.
+    std::optional<Json> before = b.Until("meters", [](const Json&) { return true; });
+    ASSERT_TRUE(before);
+    simA.Signal(SIGRTMIN + 1);
+    ASSERT_TRUE(a.Until("state", [](const Json& m) { return m.value("online", false) == true; }));
+    std::optional<Json> after = b.Until("meters", [](const Json&) { return true; });
+    ASSERT_TRUE(after);
+    EXPECT_GT((*after)["frame"].get<uint64_t>(), (*before)["frame"].get<uint64_t>());
+    EXPECT_TRUE(WaitFor([&] { return State("a", "Delay Time Left") == "33"; }, CeilingMs));
+    EXPECT_EQ(Get("/api/units/2/settings").status, 200);
+}
+
+TEST_F(ServeTest, TheCommandPrintsItsUrlAndEndsOnCtrlC) {
+    StartSim("a", {"--speed", "4"});
+    std::ofstream(Path("token")) << Control << "\n";
+    std::ofstream(Path("view")) << View << "\n";
+    ChildProcess serve({QIV72CTL_PATH, "serve", "--unit", "Rack A=" + Path("a"), "--listen", "127.0.0.1:0",
+                        "--token-file", Path("token"), "--view-token-file", Path("view")},
+                       Path("serve.out"), Path("serve.err"));
+    std::string url;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const std::string out = ReadText(Path("serve.out"));
+            url = out.substr(0, out.find('\n'));
+            return out.find('\n') != std::string::npos;
+        },
+        CeilingMs));
+    const std::string prefix = "http://127.0.0.1:", suffix = std::string("/?token=") + Control;
+    ASSERT_EQ(url.rfind(prefix, 0), 0u) << url;
+    ASSERT_EQ(url.substr(url.size() - suffix.size()), suffix) << url;
+    const int port = std::stoi(url.substr(prefix.size()));
+    net::io_context ioc;
+    beast::tcp_stream stream(ioc);
+    stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<uint16_t>(port)));
+    http::request<http::string_body> req{http::verb::get, "/api/units", 11};
+    req.set(http::field::host, "127.0.0.1");
+    req.set(http::field::authorization, std::string("Bearer ") + Control);
+    http::write(stream, req);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> res;
+    http::read(stream, buffer, res);
+    EXPECT_EQ(res.result_int(), 200u);
+    EXPECT_EQ(Json::parse(res.body())[0]["name"], "Rack A");
+    serve.Signal(SIGINT);
+    EXPECT_EQ(serve.Wait(CeilingMs), 130);
+    EXPECT_TRUE(Has(ReadText(Path("serve.err")), "unit 1 \"Rack A\" on " + Path("a")));
+}
+
+}  // namespace
