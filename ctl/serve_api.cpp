@@ -420,6 +420,7 @@ std::string SettingsJson(UnitSession& session, bool describe) {
         }
         Json d = described.contains(p.name) ? described[p.name] : Json::object();
         d.erase("name");
+        d.erase("unitTakes");  // every setting here goes to the unit
         const std::string rest = d.dump(-1, ' ', false, Json::error_handler_t::replace);
         out += "{\"value\":" + SettingJson(p) + (rest.size() > 2 ? "," + rest.substr(1) : "}");
     });
