@@ -23,6 +23,7 @@ constexpr size_t ClosestNameCount = 3;
 constexpr char UnitsPath[] = "/api/units";
 constexpr int MaxPort = 65535;
 constexpr int HexBase = 16;
+constexpr char ClampHint[] = " (--clamp limits it)";
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -154,7 +155,10 @@ bool ReadSettings(UnitSession& session, const Json& object, std::vector<SettingC
         }
         const ValueReading r = ParseSettingValue(*p, text);
         if (!r.ok) {
+            // The command line's way round a range is no part of the API.
             *error = r.error;
+            const size_t hint = error->rfind(ClampHint);
+            if (hint != std::string::npos && hint + std::strlen(ClampHint) == error->size()) error->erase(hint);
             return false;
         }
         out.push_back({p, WireValue(function, *p, r.value)});
