@@ -12,6 +12,7 @@
 
 #include "ctl/console.h"
 #include "ctl/serial_port.h"
+#include "ctl/serve_qr.h"
 #include "ctl/setup_text.h"
 #include "ctl/unit_link.h"
 #include "link/edit_history.h"
@@ -473,6 +474,8 @@ int RunServe(const CtlOptions& o) {
     for (const ServedUnit& u : serve.units)
         Say("unit " + std::to_string(u.number) + " \"" + u.name + "\" on " + u.port);
     Say("view only (meter displays): " + base + "?token=" + serve.server.tokens.view);
+    // A tablet joins by its camera; a log file gets no picture.
+    if (StderrIsTerminal()) std::fputs(TerminalQrCode(base + "?token=" + serve.server.tokens.control).c_str(), stderr);
     Say("serving until Ctrl+C");
     while (InterruptCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(InterruptPollMs));
     server.Stop();

@@ -13,7 +13,10 @@
 #include <fstream>
 #include <string>
 
+#include <qrcodegen.hpp>
+
 #include "ctl/serve.h"
+#include "ctl/serve_qr.h"
 #include "tests/serve_client.h"
 #include "tests/test_support.h"
 
@@ -358,6 +361,47 @@ TEST_F(ServeTest, TheCommandPrintsItsUrlAndEndsOnCtrlC) {
     serve.Signal(SIGINT);
     EXPECT_EQ(serve.Wait(CeilingMs), 130);
     EXPECT_TRUE(Has(ReadText(Path("serve.err")), "unit 1 \"Rack A\" on " + Path("a")));
+}
+
+}  // namespace
+
+namespace {
+
+// The terminal's picture holds the code's modules, two rows to a line,
+// inside a light margin.
+TEST(ServeQrCode, TheHalfBlocksHoldEveryModule) {
+    const std::string url = "http://192.168.1.20:8072/?token=Zk3w0dq8Yb1mT7vXc2LpN9aR4sUe6HjK";
+    const qrcodegen::QrCode qr = qrcodegen::QrCode::encodeText(url.c_str(), qrcodegen::QrCode::Ecc::LOW);
+    const std::string picture = TerminalQrCode(url);
+    std::vector<std::vector<bool>> rows;  // dark modules as drawn, margin included
+    size_t at = 0;
+    while (at < picture.size()) {
+        const size_t end = picture.find('\n', at);
+        std::string line = picture.substr(at, end - at);
+        at = end + 1;
+        line = line.substr(line.find('m') + 1);
+        line = line.substr(0, line.rfind("\x1b"));
+        std::vector<bool> top, bottom;
+        for (size_t i = 0; i < line.size();) {
+            const bool block = static_cast<unsigned char>(line[i]) == 0xE2;
+            const std::string c = line.substr(i, block ? 3 : 1);
+            i += c.size();
+            top.push_back(c == "\u2588" || c == "\u2580");
+            bottom.push_back(c == "\u2588" || c == "\u2584");
+        }
+        rows.push_back(top);
+        rows.push_back(bottom);
+    }
+    const int margin = 2, size = qr.getSize();
+    ASSERT_GE(static_cast<int>(rows.size()), size + 2 * margin);
+    for (int y = -margin; y < size + margin; ++y) {
+        ASSERT_EQ(static_cast<int>(rows[y + margin].size()), size + 2 * margin);
+        for (int x = -margin; x < size + margin; ++x) {
+            const bool dark = x >= 0 && y >= 0 && x < size && y < size && qr.getModule(x, y);
+            EXPECT_EQ(rows[y + margin][x + margin], dark) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(TerminalQrCode(std::string(8000, 'x')), "");
 }
 
 }  // namespace
