@@ -84,16 +84,18 @@ constexpr CommandShape Commands[] = {
      "step and unit or its labels, and whether the unit takes it. Needs no unit.\n"},
     {"serve", 0, 0,
      "Usage: qiv72ctl serve [--port PORT | --unit NAME=PORT...] [--listen ADDR:PORT]\n"
-     "                      [--max-clients N] [--token-file FILE] [--view-token-file FILE]\n"
+     "         [--max-clients N] [--token-file FILE] [--view-token-file FILE]\n"
      "Owns the link to each unit and serves every client on the network: an HTTP\n"
      "API and a live WebSocket per unit (the README shows them with curl). Units are\n"
      "numbered 1, 2, ... in the order given and named by --unit (a single --port is\n"
      "\"Unit 1\"); a unit whose port is missing or lost is tried again quietly. It\n"
-     "listens on 127.0.0.1:8072 unless --listen says otherwise ([::]:8072 for IPv6)\n"
-     "and takes at most --max-clients connections (32). Every request needs the\n"
-     "token (the view token changes nothing): from --token-file, QIV72_TOKEN or the\n"
-     "file \"token\" in ~/.config/qiv72 (made on first use; \"view-token\" beside it).\n"
-     "The first line on stdout is the URL to open, with the token. Runs until Ctrl+C.\n"},
+     "listens on 127.0.0.1:8072 unless --listen says otherwise (0.0.0.0:8072 or\n"
+     "[::]:8072 for the network, where it announces each unit with DNS-SD as\n"
+     "\"QIV-72 NAME\" through Avahi) and takes at most --max-clients connections\n"
+     "(32). Every request needs the token (the view token changes nothing): from\n"
+     "--token-file, QIV72_TOKEN or the file \"token\" in ~/.config/qiv72 (made on\n"
+     "first use; \"view-token\" beside it). The first line on stdout is the URL to\n"
+     "open, with the token (on a terminal also as a QR code). Runs until Ctrl+C.\n"},
     {"help", 0, 1, "Usage: qiv72ctl help [COMMAND]\nThe help, or one command's.\n"},
 };
 

@@ -12,6 +12,7 @@
 
 #include "ctl/console.h"
 #include "ctl/serial_port.h"
+#include "ctl/serve_dnssd.h"
 #include "ctl/serve_qr.h"
 #include "ctl/setup_text.h"
 #include "ctl/unit_link.h"
@@ -476,6 +477,13 @@ int RunServe(const CtlOptions& o) {
     Say("view only (meter displays): " + base + "?token=" + serve.server.tokens.view);
     // A tablet joins by its camera; a log file gets no picture.
     if (StderrIsTerminal()) std::fputs(TerminalQrCode(base + "?token=" + serve.server.tokens.control).c_str(), stderr);
+    // Found on the network without an address, where it can be reached.
+    DnsSdAnnouncer announcer;
+    if (ListensBeyondLoopback(serve.server.address)) {
+        std::vector<std::string> names;
+        for (const ServedUnit& u : serve.units) names.push_back(DnsSdServiceName(u.name));
+        if (!announcer.Start(server.Port(), names, Say, &error)) Say(error);
+    }
     Say("serving until Ctrl+C");
     while (InterruptCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(InterruptPollMs));
     server.Stop();

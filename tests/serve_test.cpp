@@ -16,9 +16,12 @@
 #include <qrcodegen.hpp>
 
 #include "ctl/serve.h"
+#include "ctl/serve_dnssd.h"
 #include "ctl/serve_qr.h"
 #include "tests/serve_client.h"
 #include "tests/test_support.h"
+
+#include <qrcodegen.hpp>
 
 namespace {
 
@@ -402,6 +405,19 @@ TEST(ServeQrCode, TheHalfBlocksHoldEveryModule) {
         }
     }
     EXPECT_EQ(TerminalQrCode(std::string(8000, 'x')), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ServeDnsSd, NamesFitAndOnlyANetworkAddressIsAnnounced) {
+    EXPECT_EQ(DnsSdServiceName("Rack A"), "QIV-72 Rack A");
+    // 63 bytes at most, never half a character.
+    const std::string longName = DnsSdServiceName(std::string(54, 'x') + "\u00e9\u00e9\u00e9");
+    EXPECT_EQ(longName, "QIV-72 " + std::string(54, 'x') + "\u00e9");
+    for (const char* local : {"127.0.0.1", "127.1.2.3", "::1"}) EXPECT_FALSE(ListensBeyondLoopback(local)) << local;
+    for (const char* network : {"0.0.0.0", "::", "192.168.1.20", "fd00::2"}) EXPECT_TRUE(ListensBeyondLoopback(network)) << network;
 }
 
 }  // namespace
