@@ -27,7 +27,7 @@ SMOKE_SECONDS ?= 20
 E2E_RUNS ?= 10
 
 NATIVE_PKGS := g++ cmake make pkg-config python3 googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libboost1.81-dev \
-  libqrcodegencpp-dev libavahi-client-dev
+  libqrcodegencpp-dev libavahi-client-dev libssl-dev openssl
 WIN_PKGS := g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
 # The program under Wine and Xvfb: end-to-end tests and the demo (fonts-wine
 # brings Marlett, which Wine draws the caption buttons with).

@@ -85,6 +85,7 @@ constexpr CommandShape Commands[] = {
     {"serve", 0, 0,
      "Usage: qiv72ctl serve [--port PORT | --unit NAME=PORT...] [--listen ADDR:PORT]\n"
      "         [--max-clients N] [--token-file FILE] [--view-token-file FILE]\n"
+     "         [--tls-cert FILE --tls-key FILE]\n"
      "Owns the link to each unit and serves every client on the network: an HTTP\n"
      "API and a live WebSocket per unit (the README shows them with curl). Units are\n"
      "numbered 1, 2, ... in the order given and named by --unit (a single --port is\n"
@@ -95,7 +96,8 @@ constexpr CommandShape Commands[] = {
      "(32). Every request needs the token (the view token changes nothing): from\n"
      "--token-file, QIV72_TOKEN or the file \"token\" in ~/.config/qiv72 (made on\n"
      "first use; \"view-token\" beside it). The first line on stdout is the URL to\n"
-     "open, with the token (on a terminal also as a QR code). Runs until Ctrl+C.\n"},
+     "open, with the token (on a terminal also as a QR code). With --tls-cert and\n"
+     "--tls-key (PEM files) it speaks HTTPS and WSS. Runs until Ctrl+C.\n"},
     {"help", 0, 1, "Usage: qiv72ctl help [COMMAND]\nThe help, or one command's.\n"},
 };
 
@@ -109,7 +111,7 @@ constexpr OptionShape Options[] = {
     {"--yes", 'y', false},   {"--clamp", 0, false},    {"--lenient", 0, false}, {"--dry-run", 0, false},
     {"--settings", 0, false}, {"--help", 'h', false},  {"--version", 0, false},
     {"--unit", 0, true},     {"--listen", 0, true},    {"--max-clients", 0, true},
-    {"--token-file", 0, true}, {"--view-token-file", 0, true},
+    {"--token-file", 0, true}, {"--view-token-file", 0, true}, {"--tls-cert", 0, true}, {"--tls-key", 0, true},
 };
 
 // An argument as a message shows it: control characters (a line feed in a
@@ -157,7 +159,8 @@ bool Apply(const OptionShape& o, const std::string& value, CtlOptions* out, std:
         out->port = value;
         out->portGiven = true;
         out->portOnCommandLine = true;
-    } else if (name == "--unit" || name == "--listen" || name == "--token-file" || name == "--view-token-file") {
+    } else if (name == "--unit" || name == "--listen" || name == "--token-file" || name == "--view-token-file" ||
+               name == "--tls-cert" || name == "--tls-key") {
         if (value.empty()) {
             *error = name + " needs a value";
             return false;
@@ -165,7 +168,9 @@ bool Apply(const OptionShape& o, const std::string& value, CtlOptions* out, std:
         if (name == "--unit") out->units.push_back(value);
         else if (name == "--listen") out->listen = value;
         else if (name == "--token-file") out->tokenFile = value;
-        else out->viewTokenFile = value;
+        else if (name == "--view-token-file") out->viewTokenFile = value;
+        else if (name == "--tls-cert") out->tlsCert = value;
+        else out->tlsKey = value;
     } else if (name == "--max-clients") {
         char* end = nullptr;
         errno = 0;
@@ -244,6 +249,8 @@ const char* CtlUsage() {
            "      --token-file F   serve: the token on F's first line\n"
            "      --view-token-file F\n"
            "                       serve: the view-only token on F's first line\n"
+           "      --tls-cert F     serve: HTTPS with the PEM certificate chain in F\n"
+           "      --tls-key F      serve: and its PEM key in F\n"
            "  -h, --help           this text\n"
            "      --version        the version\n"
            "\n"

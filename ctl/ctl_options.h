@@ -36,6 +36,7 @@ struct CtlOptions {
     std::string listen;              // --listen ADDR:PORT
     int maxClients = DefaultMaxClients;
     std::string tokenFile, viewTokenFile;
+    std::string tlsCert, tlsKey;  // --tls-cert, --tls-key
     bool help = false;             // --help, -h, `help [COMMAND]`: help on `command` (all when empty)
     bool version = false;          // --version
 };

@@ -136,11 +136,10 @@ struct UnitServer::Unit {
     int metersFunction = -1;
     bool dragOpen = false;
     int64_t lastDragMs = 0;
-    // The server's thread reads these for new live clients and the unit
-    // list; the unit's thread writes them when something changed.
+    // The server's thread reads it for new live clients; the unit's thread
+    // writes it when something changed.
     std::mutex mutex;
     std::string snapshot;
-    std::string summary;
 
     void EndDrag(UnitSession& session) {
         if (!dragOpen) return;
@@ -182,8 +181,7 @@ bool UnitServer::Start(std::string* error) {
             [unit, silenceMs](UnitSession& s, const UnitPoll& poll) { RunLink(unit->info, silenceMs, s, poll); },
             [this, unit](UnitSession& s, bool frame) { Observe(*unit, s, frame); });
         UnitSession& first = u->host->SessionBeforeStart();
-        u->snapshot = SnapshotJson(u->info, first, &u->shadow);
-        u->summary = UnitJson(u->info, first);
+        u->snapshot = SnapshotJson(u->info, first, &u->shadow, 0);
         units_.push_back(std::move(u));
     }
     server_ = std::make_unique<RemoteServer>(options_.server, std::move(h));
@@ -205,14 +203,12 @@ int UnitServer::ClientCount() const { return server_ ? server_->ClientCount() : 
 void UnitServer::Observe(Unit& u, UnitSession& s, bool frame) {
     const int64_t now = NowMs();
     if (u.dragOpen && now - u.lastDragMs > DragIdleMs) u.EndDrag(s);
-    const std::string change = LiveChangesJson(u.info, s, &u.shadow);
+    const std::string change = LiveChangesJson(u.info, s, &u.shadow, u.host->Frames());
     if (!change.empty()) {
-        std::string snapshot = SnapshotJson(u.info, s, &u.shadow);
-        std::string summary = UnitJson(u.info, s);
+        std::string snapshot = SnapshotJson(u.info, s, &u.shadow, u.host->Frames());
         {
             std::lock_guard<std::mutex> lock(u.mutex);
             u.snapshot = std::move(snapshot);
-            u.summary = std::move(summary);
         }
         server_->Publish(u.channel, LiveKind::State, change);
     }
@@ -279,12 +275,28 @@ void UnitServer::Api(const RemoteRequest& r, RemoteReply reply) {
     if (!ParseApiPath(r.path, &path)) return reply(ErrorReply(StatusNotFound, "not found"));
     if (path.list) {
         if (r.method != "GET") return reply(ErrorReply(StatusNotAllowed, "only GET here"));
-        std::string out = "[";
-        for (const auto& u : units_) {
-            std::lock_guard<std::mutex> lock(u->mutex);
-            out += (out.size() > 1 ? "," : "") + u->summary;
+        // Each unit's thread says how it is, so that the list shows what an
+        // answer just told (a boot, a recall) and nothing older.
+        struct Gathered {
+            std::mutex mutex;
+            std::vector<std::string> parts;
+            size_t left;
+        };
+        auto gathered = std::make_shared<Gathered>();
+        gathered->parts.resize(units_.size());
+        gathered->left = units_.size();
+        for (size_t i = 0; i < units_.size(); ++i) {
+            Unit& u = *units_[i];
+            u.host->Post([&u, i, gathered, reply](UnitSession& s) {
+                std::lock_guard<std::mutex> lock(gathered->mutex);
+                gathered->parts[i] = UnitJson(u.info, s);
+                if (--gathered->left > 0) return;
+                std::string out = "[";
+                for (const std::string& part : gathered->parts) out += (out.size() > 1 ? "," : "") + part;
+                reply(JsonReply(StatusOk, out + "]"));
+            });
         }
-        return reply(JsonReply(StatusOk, out + "]"));
+        return;
     }
     std::vector<ServedUnit> infos;
     for (const auto& u : units_) infos.push_back(u->info);
@@ -423,7 +435,9 @@ void UnitServer::LiveMessage(int channel, AccessRole role, const std::string& me
             u.EndDrag(s);
             ApplyClientEdits(s, EditsOf(request.changes), EditHold::Dialog);
         }
-        if (!request.id.empty()) reply({StatusOk, JsonType, "{\"type\":\"done\",\"id\":" + request.id + "}"});
+        if (!request.id.empty())
+            reply({StatusOk, JsonType,
+                   "{\"type\":\"done\",\"id\":" + request.id + ",\"frame\":" + std::to_string(u.host->Frames()) + "}"});
     });
 }
 
@@ -461,6 +475,12 @@ int RunServe(const CtlOptions& o) {
         Say(error);
         return ExitUsage;
     }
+    if (o.tlsCert.empty() != o.tlsKey.empty()) {
+        Say("--tls-cert and --tls-key go together");
+        return ExitUsage;
+    }
+    serve.server.tlsCertFile = o.tlsCert;
+    serve.server.tlsKeyFile = o.tlsKey;
     serve.server.maxClients = o.maxClients;
     serve.silenceMs = o.timeoutMs;
     UseWebAssets(&serve.server);
@@ -469,7 +489,7 @@ int RunServe(const CtlOptions& o) {
         Say(error);
         return ExitUsage;
     }
-    const std::string base = "http://" + UrlHost(serve.server.address) + ":" + std::to_string(server.Port()) + "/";
+    const std::string base = (o.tlsCert.empty() ? "http://" : "https://") + UrlHost(serve.server.address) + ":" + std::to_string(server.Port()) + "/";
     std::printf("%s?token=%s\n", base.c_str(), serve.server.tokens.control.c_str());
     std::fflush(stdout);
     for (const ServedUnit& u : serve.units)

@@ -439,17 +439,17 @@ std::string UnitJson(const ServedUnit& unit, const UnitSession& session) {
            "}";
 }
 
-std::string SnapshotJson(const ServedUnit& unit, UnitSession& session, LiveShadow* shadow) {
+std::string SnapshotJson(const ServedUnit& unit, UnitSession& session, LiveShadow* shadow, uint64_t frame) {
     Remember(session, shadow);
     std::string u = UnitJson(unit, session);
     u.pop_back();
-    return "{\"type\":\"snapshot\"," + u.substr(1) + "," + EditStateJson(session) +
+    return "{\"type\":\"snapshot\",\"frame\":" + std::to_string(frame) + "," + u.substr(1) + "," + EditStateJson(session) +
            ",\"settings\":" + SettingsJson(session, false) + "}";
 }
 
-std::string LiveChangesJson(const ServedUnit& unit, UnitSession& session, LiveShadow* shadow) {
+std::string LiveChangesJson(const ServedUnit& unit, UnitSession& session, LiveShadow* shadow, uint64_t frame) {
     const int function = session.link.deviceFunction;
-    if (function != shadow->function) return SnapshotJson(unit, session, shadow);
+    if (function != shadow->function) return SnapshotJson(unit, session, shadow, frame);
     std::string out;
     auto field = [&out](const char* name, const std::string& value) {
         out += (out.empty() ? "" : ",") + std::string("\"") + name + "\":" + value;
@@ -476,7 +476,7 @@ std::string LiveChangesJson(const ServedUnit& unit, UnitSession& session, LiveSh
     if (!settings.empty()) field("settings", "{" + settings + "}");
     if (out.empty()) return "";
     Remember(session, shadow);
-    return "{\"type\":\"state\"," + out + "}";
+    return "{\"type\":\"state\",\"frame\":" + std::to_string(frame) + "," + out + "}";
 }
 
 std::string MetersJson(const std::vector<MeterReading>& meters, const UnitSession& session, uint64_t frame) {

@@ -109,13 +109,13 @@ struct LiveShadow {
     double values[DualMonoCount];  // by table position; Dual Mono's is the largest table
 };
 // A live client's first message: the unit as UnitJson has it, its edit
-// state (unsaved, undo, redo, compare) and its settings; remembered in
-// `shadow`.
-std::string SnapshotJson(const ServedUnit& unit, UnitSession& session, LiveShadow* shadow);
-// What changed since `shadow` ({"type":"state", ...} with the changed
-// fields and settings), a new snapshot when the function changed, or
-// empty; `shadow` follows.
-std::string LiveChangesJson(const ServedUnit& unit, UnitSession& session, LiveShadow* shadow);
+// state (unsaved, undo, redo, compare) and its settings, with the number of
+// the unit's last frame; remembered in `shadow`.
+std::string SnapshotJson(const ServedUnit& unit, UnitSession& session, LiveShadow* shadow, uint64_t frame);
+// What changed since `shadow` ({"type":"state","frame":N, ...} with the
+// changed fields and settings), a new snapshot when the function changed,
+// or empty; `shadow` follows.
+std::string LiveChangesJson(const ServedUnit& unit, UnitSession& session, LiveShadow* shadow, uint64_t frame);
 // {"type":"meters","frame":N,"meters":{NAME: dB, ...},"bands":[...]}, the
 // bands in the Analyser only.
 std::string MetersJson(const std::vector<MeterReading>& meters, const UnitSession& session, uint64_t frame);

@@ -48,7 +48,7 @@ void CheckUnchangedThenApply(const ParamTables& before, int function, const std:
     for (const SettingChange& c : changes) c.record->value = c.value;
     const ServedUnit unit{1, "Rack A", "/dev/ttyUSB0"};
     LiveShadow shadow{};
-    CheckJson(SnapshotJson(unit, Unit, &shadow));
+    CheckJson(SnapshotJson(unit, Unit, &shadow, 1));
     CheckJson(SettingsJson(Unit, true));
     CheckJson(MetersJson(MetersOf(Unit.tables, function), Unit, 1));
 }

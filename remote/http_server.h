@@ -77,6 +77,8 @@ struct RemoteServerOptions {
     // The system's send buffer of a live client's socket: what a client
     // that stops reading can hold of the server's memory before it stalls.
     int sendBufferBytes = 64 * 1024;
+    // TLS: a PEM certificate chain and its key; plain HTTP when empty.
+    std::string tlsCertFile, tlsKeyFile;
     std::vector<RemoteAsset> assets;  // served to everyone; "/" is the login page without a token
     std::string loginPage;            // served at "/" to a browser without a token
 };

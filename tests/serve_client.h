@@ -2,13 +2,17 @@
 // token, and a live WebSocket client whose reads give up after a time.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 #include <nlohmann/json.hpp>
 
 namespace serve_client {
@@ -69,13 +73,16 @@ public:
         return Json::parse(beast::buffers_to_string(b.data()), nullptr, false);
     }
     // Reads until a message of `type` that `pred` takes; counts the meter
-    // messages read on the way.
-    std::optional<Json> Until(const std::string& type, const std::function<bool(const Json&)>& pred, int* meters = nullptr) {
+    // messages read on the way and notes the newest frame among them.
+    std::optional<Json> Until(const std::string& type, const std::function<bool(const Json&)>& pred, int* meters = nullptr,
+                              uint64_t* newestMeters = nullptr) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(CeilingMs);
         while (std::chrono::steady_clock::now() < end) {
             std::optional<Json> m = Read();
             if (!m) return std::nullopt;
             if (meters != nullptr && (*m)["type"] == "meters") ++*meters;
+            if (newestMeters != nullptr && (*m)["type"] == "meters")
+                *newestMeters = std::max(*newestMeters, (*m)["frame"].get<uint64_t>());
             if ((*m)["type"] == type && pred(*m)) return m;
         }
         return std::nullopt;
@@ -107,6 +114,7 @@ inline Reply HttpRequest(uint16_t port, http::verb method, const std::string& ta
     beast::flat_buffer buffer;
     http::response<http::string_body> res;
     http::read(stream, buffer, res, ec);
+    if (ec) return {};
     return {static_cast<int>(res.result_int()), res.body(), std::string(res[http::field::content_type])};
 }
 

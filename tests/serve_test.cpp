@@ -64,7 +64,8 @@ protected:
     }
 
     // Two units: "Rack A" (Dual Mono) and "Booth" (Stereo).
-    void StartServer(std::vector<std::string> simA = {}, std::vector<std::string> simB = {}, int stallMs = 5000) {
+    void StartServer(std::vector<std::string> simA = {}, std::vector<std::string> simB = {}, int stallMs = 5000,
+                     const std::string& tlsCert = "", const std::string& tlsKey = "") {
         simA.insert(simA.begin(), {"--function", "dual-mono"});
         simB.insert(simB.begin(), {"--function", "stereo", "--seed", "2"});
         StartSim("a", simA);
@@ -74,9 +75,12 @@ protected:
         o.server.port = 0;
         o.server.tokens = {Control, View};
         o.server.stallMs = stallMs;
+        o.server.tlsCertFile = tlsCert;
+        o.server.tlsKeyFile = tlsKey;
         server_ = std::make_unique<UnitServer>(o);
         std::string error;
         ASSERT_TRUE(server_->Start(&error)) << error;
+        if (!tlsCert.empty()) return;
         ASSERT_TRUE(WaitFor(
             [&] {
                 const Json units = Get("/api/units").json();
@@ -264,17 +268,19 @@ TEST_F(ServeTest, LiveClientsShareEditsWithinAFrameAndOneThatStopsReadingIsDropp
             return m.contains("settings") && m["settings"].value("Delay Time Left", 0.0) == 42.0;
         }));
 
-    // A's edit reaches B before B has the meters of the frame after next.
-    ASSERT_TRUE(b.Until("meters", [](const Json&) { return true; }));
+    // A's edit reaches B within the frame in which the unit's thread took
+    // it: before the meters of any later frame.
     a.Send(R"({"set": {"Low Cut Frequency Left": 150}, "id": "e1"})");
-    int meters = 0;
-    std::optional<Json> seen = b.Until(
-        "state", [](const Json& m) { return m.contains("settings") && m["settings"].contains("Low Cut Frequency Left"); },
-        &meters);
+    uint64_t newestMeters = 0;
+    std::optional<Json> seen = b.Until("state", [&](const Json& m) {
+        return m.contains("settings") && m["settings"].contains("Low Cut Frequency Left");
+    }, nullptr, &newestMeters);
     ASSERT_TRUE(seen);
     EXPECT_EQ((*seen)["settings"]["Low Cut Frequency Left"], 150);
-    EXPECT_LE(meters, 1);
-    EXPECT_TRUE(a.Until("done", [](const Json& m) { return m["id"] == "e1"; }));
+    EXPECT_LE(newestMeters, (*seen)["frame"].get<uint64_t>());
+    std::optional<Json> done = a.Until("done", [](const Json& m) { return m["id"] == "e1"; });
+    ASSERT_TRUE(done);
+    EXPECT_EQ((*done)["frame"], (*seen)["frame"]);
     // B drags; A sees each step; the release makes it one step to undo.
     for (int v : {100, 110, 120}) b.Send(R"({"set": {"Low Cut Frequency Left": )" + std::to_string(v) + R"(}, "drag": true})");
     b.Send(R"({"release": true})");
@@ -328,6 +334,52 @@ TEST_F(ServeTest, OneUnitsPortVanishesAndReturnsWhileTheOtherGoesOn) {
     EXPECT_GT((*after)["frame"].get<uint64_t>(), (*before)["frame"].get<uint64_t>());
     EXPECT_TRUE(WaitFor([&] { return State("a", "Delay Time Left") == "33"; }, CeilingMs));
     EXPECT_EQ(Get("/api/units/2/settings").status, 200);
+}
+
+// With a certificate the same API and live socket over TLS, and nothing
+// in plain text.
+TEST_F(ServeTest, TlsCarriesTheApiAndTheLiveSocket) {
+    ChildProcess openssl({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                          "ec_paramgen_curve:prime256v1", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-keyout",
+                          Path("key.pem"), "-out", Path("cert.pem")},
+                         Path("openssl.out"), Path("openssl.err"));
+    ASSERT_EQ(openssl.Wait(CeilingMs), 0) << ReadText(Path("openssl.err"));
+    StartServer({"--speed", "4"}, {"--speed", "4"}, 5000, Path("cert.pem"), Path("key.pem"));
+    EXPECT_EQ(Get("/api/units").status, 0);  // plain HTTP gets no answer
+
+    net::io_context ioc;
+    net::ssl::context tls(net::ssl::context::tls_client);
+    tls.set_verify_mode(net::ssl::verify_none);
+    auto https = [&](const std::string& target, std::string* cookie = nullptr) {
+        beast::ssl_stream<beast::tcp_stream> stream(ioc, tls);
+        beast::get_lowest_layer(stream).connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), server_->Port()));
+        stream.handshake(net::ssl::stream_base::client);
+        http::request<http::string_body> req{http::verb::get, target, 11};
+        req.set(http::field::host, "127.0.0.1");
+        if (cookie == nullptr) req.set(http::field::authorization, std::string("Bearer ") + Control);
+        http::write(stream, req);
+        beast::flat_buffer buffer;
+        http::response<http::string_body> res;
+        http::read(stream, buffer, res);
+        if (cookie != nullptr) *cookie = std::string(res[http::field::set_cookie]);
+        return std::make_pair(static_cast<int>(res.result_int()), res.body());
+    };
+    EXPECT_TRUE(WaitFor([&] { return Json::parse(https("/api/units").second, nullptr, false)[0]["online"] == true; },
+                        CeilingMs));
+    std::string cookie;
+    EXPECT_EQ(https(std::string("/?token=") + Control, &cookie).first, 303);
+    EXPECT_TRUE(Has(cookie, "; Secure")) << cookie;
+
+    websocket::stream<beast::ssl_stream<beast::tcp_stream>> wss(ioc, tls);
+    beast::get_lowest_layer(wss).connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), server_->Port()));
+    wss.next_layer().handshake(net::ssl::stream_base::client);
+    wss.handshake("127.0.0.1", Live(1));
+    beast::flat_buffer b;
+    wss.read(b);
+    EXPECT_EQ(Json::parse(beast::buffers_to_string(b.data()))["type"], "snapshot");
+    b.consume(b.size());
+    wss.write(net::buffer(std::string(R"({"set": {"Dither": "#2"}, "id": 1})")));
+    EXPECT_TRUE(WaitFor([&] { return State("a", "Dither") == "2"; }, CeilingMs));
 }
 
 TEST_F(ServeTest, TheCommandPrintsItsUrlAndEndsOnCtrlC) {
