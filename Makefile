@@ -4,6 +4,8 @@
 #   make run-unit  runs the program under Wine against a real unit (QIV_TTY, QIV_COM)
 #   make bench  builds optimised and runs the benchmarks
 #   make bench-live  measures the live program under Wine (CPU, click to wire, a held drag)
+#   make bench-remote  measures qiv72ctl serve (latencies, CPU per client)
+#   make soak-remote   ten serve clients over a faulty line for an hour
 #   make fuzz   runs every fuzz target for FUZZ_SECONDS (default 300) each
 #   make install  puts qiv72ctl, its manual page and bash completion under PREFIX (/usr/local)
 #   make e2e-repeat  runs the end-to-end tests E2E_RUNS times (default 10)
@@ -19,12 +21,13 @@ RELEASE := build/release
 PREFIX ?= /usr/local
 FUZZ := build/fuzz
 FUZZ_TARGETS := frame_receiver_fuzz frame_decoder_fuzz sim_host_fuzz setup_file_fuzz settings_file_fuzz capture_file_fuzz \
-  ctl_value_fuzz ctl_options_fuzz telnet_codec_fuzz remote_access_fuzz
+  ctl_value_fuzz ctl_options_fuzz telnet_codec_fuzz remote_access_fuzz serve_api_fuzz
 FUZZ_SECONDS ?= 300
 SMOKE_SECONDS ?= 20
 E2E_RUNS ?= 10
 
-NATIVE_PKGS := g++ cmake make pkg-config python3 googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libboost1.81-dev
+NATIVE_PKGS := g++ cmake make pkg-config python3 googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libboost1.81-dev \
+  libqrcodegencpp-dev libavahi-client-dev libssl-dev openssl
 WIN_PKGS := g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
 # The program under Wine and Xvfb: end-to-end tests and the demo (fonts-wine
 # brings Marlett, which Wine draws the caption buttons with).
@@ -36,7 +39,7 @@ NET_PKGS := ser2net
 # The Windows download (make dist) and its test.
 DIST_PKGS := zip unzip
 
-.PHONY: run-unit test demo bench bench-live bench-ctl e2e-repeat install deps native win dist fuzz-build fuzz fuzz-smoke fuzz-seeds clean
+.PHONY: run-unit test demo bench bench-live bench-ctl bench-remote soak-remote e2e-repeat install deps native win dist fuzz-build fuzz fuzz-smoke fuzz-seeds clean
 
 # Installs what a fresh Debian 12 lacks, and nothing when all is there.
 deps:
@@ -124,6 +127,19 @@ bench-ctl: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE) -j $(JOBS) --target qiv72ctl qiv72sim
 	bash bench/ctl_bench.sh $(RELEASE)/bin/qiv72ctl $(RELEASE)/bin/qiv72sim
+
+# qiv72ctl serve against qiv72sim at wire pace, optimised: meter and edit
+# latency, the server's CPU with 1, 10 and 100 reading clients and its
+# memory per client (bench/remote_bench.cpp). Not part of `make test`.
+bench-remote: deps
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE) -j $(JOBS) --target qiv72ctl qiv72sim remote_bench
+	$(RELEASE)/bin/remote_bench $(RELEASE)/bin/qiv72ctl $(RELEASE)/bin/qiv72sim
+
+# The soak of qiv72ctl serve (ten clients over a faulty line) for an hour
+# instead of the two minutes of `make test`.
+soak-remote: native
+	QIV_SOAK_SECONDS=3600 $(NATIVE)/bin/serve_soak_test
 
 # The live program under Wine against the simulated unit at wire pace in the
 # Analyser function: its CPU use over 30 s and the time from a click to its

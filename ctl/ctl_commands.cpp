@@ -57,10 +57,6 @@ constexpr int64_t SettleAfterWriteUs = 250000;
 constexpr int64_t MicrosPerMs = 1000;
 constexpr long long MsPerSecond = 1000;
 constexpr int BandWidthChars = 40;
-// The level meters beside the analyser's bands, in display id order.
-constexpr int AnalyserMeterFirstId = MeterRmsLeftId, AnalyserMeterLastId = MeterOverRightId;
-constexpr int AnalyserBandTypes = static_cast<int>(std::size(AnalyserBandCounts));
-constexpr double BandFloorDb = -80.0;
 
 void Say(const std::string& text) { std::fprintf(stderr, "qiv72ctl: %s\n", text.c_str()); }
 
@@ -504,49 +500,6 @@ private:
 
     // --- Watch -----------------------------------------------------------
 
-    struct Meter {
-        std::string name;
-        const ParamDesc* record;
-    };
-
-    std::vector<Meter> MetersOf(int function) const {
-        std::vector<Meter> out;
-        std::map<std::string, int> used;
-        auto add = [&](std::string name, const ParamDesc* p) {
-            // Names the table gives twice: a level's peak marker beside its
-            // bar, and a right channel's readout after the left one's.
-            if (used[name]++ > 0) name += p->kind == ControlKind::PeakMarker ? " Peak" : " Right";
-            out.push_back({name, p});
-        };
-        if (function == FunctionAnalyser) {
-            static const char* const names[] = {"Quarter Left", "Level Left", "Level Right",
-                                                "Quarter Right", "Level Left 2", "Level Right 2"};
-            for (int id = AnalyserMeterFirstId; id <= AnalyserMeterLastId; ++id)
-                add(names[id - AnalyserMeterFirstId], FindParam(session_.tables, TableAnalyserDisplay, id));
-            return out;
-        }
-        const ParamDesc* table = TableByNumber(session_.tables, function);
-        for (int i = 0; i < TableRecordCount(function); ++i) {
-            const ControlKind k = table[i].kind;
-            if (IsSavedKind(k) || k == ControlKind::None || k == ControlKind::Indicator || k == ControlKind::Scale ||
-                k == ControlKind::Legend)
-                continue;
-            add(table[i].name, &table[i]);
-        }
-        return out;
-    }
-
-    int BandCount() const {
-        const ParamDesc* type = FindParam(session_.tables, TableAnalyser, AnalyserTypeId);
-        const int t = type != nullptr ? static_cast<int>(type->value) : 0;
-        return t >= 0 && t < AnalyserBandTypes ? AnalyserBandCounts[t] : 0;
-    }
-
-    double BandLevel(int band) const {
-        const ParamDesc* p = FindParam(session_.tables, TableAnalyserDisplay, FirstBandBarId + 2 * band);
-        return p != nullptr ? p->value : BandFloorDb;
-    }
-
     static std::string Number(double v) {
         if (!std::isfinite(v)) return "null";
         char text[32];
@@ -572,13 +525,14 @@ private:
     bool PrintWatchJson(uint64_t frame, int function) const {
         std::string out = "{\"frame\":" + std::to_string(frame) + ",\"time\":" + JsonString(UtcNow()) +
                           ",\"function\":" + JsonString(FunctionName(function)) + ",\"meters\":{";
-        const std::vector<Meter> meters = MetersOf(function);
+        const std::vector<MeterReading> meters = MetersOf(session_.tables, function);
         for (size_t i = 0; i < meters.size(); ++i)
             out += (i > 0 ? "," : "") + JsonString(meters[i].name) + ":" + Number(meters[i].record->value);
         out += "}";
         if (function == FunctionAnalyser) {
             out += ",\"bands\":[";
-            for (int b = 0; b < BandCount(); ++b) out += (b > 0 ? "," : "") + Number(BandLevel(b));
+            for (int b = 0; b < AnalyserBandCount(session_.tables); ++b)
+                out += (b > 0 ? "," : "") + Number(AnalyserBandLevel(session_.tables, b));
             out += "]";
         }
         out += "}\n";
@@ -590,14 +544,14 @@ private:
         const char* clear = inPlace ? "\x1b[K\n" : "\n";
         out += std::string(FunctionName(function)) + "  " + (session_.link.online ? "ONLINE" : "OFFLINE") + "  frame " +
                std::to_string(frame) + clear;
-        for (const Meter& m : MetersOf(function)) {
+        for (const MeterReading& m : MetersOf(session_.tables, function)) {
             char line[96];
             std::snprintf(line, sizeof line, "%-28s %8s", m.name.c_str(), Number(m.record->value).c_str());
             out += line + std::string(clear);
         }
-        for (int b = 0; function == FunctionAnalyser && b < BandCount(); ++b) {
-            const double v = BandLevel(b);
-            const double f = std::isfinite(v) ? std::clamp(1.0 - v / BandFloorDb, 0.0, 1.0) : 0.0;
+        for (int b = 0; function == FunctionAnalyser && b < AnalyserBandCount(session_.tables); ++b) {
+            const double v = AnalyserBandLevel(session_.tables, b);
+            const double f = std::isfinite(v) ? std::clamp(1.0 - v / AnalyserBandFloorDb, 0.0, 1.0) : 0.0;
             char line[96];
             std::snprintf(line, sizeof line, "Band %2d %7s ", b + 1, Number(v).c_str());
             out += line + std::string(static_cast<size_t>(f * BandWidthChars), '#') + clear;

@@ -11,6 +11,7 @@ namespace {
 constexpr double MaxSeconds = 24.0 * 3600.0;
 constexpr double MsPerSecond = 1000.0;
 constexpr size_t AnyCount = 1000;
+constexpr long MaxClientsLimit = 10000;
 
 struct CommandShape {
     const char* name;
@@ -81,6 +82,22 @@ constexpr CommandShape Commands[] = {
      "Usage: qiv72ctl list [--json] [FUNCTION]\n"
      "Lists every setting of a function (all three without FUNCTION) with its range,\n"
      "step and unit or its labels, and whether the unit takes it. Needs no unit.\n"},
+    {"serve", 0, 0,
+     "Usage: qiv72ctl serve [--port PORT | --unit NAME=PORT...] [--listen ADDR:PORT]\n"
+     "         [--max-clients N] [--token-file FILE] [--view-token-file FILE]\n"
+     "         [--tls-cert FILE --tls-key FILE]\n"
+     "Owns the link to each unit and serves every client on the network: an HTTP\n"
+     "API and a live WebSocket per unit (the README shows them with curl). Units are\n"
+     "numbered 1, 2, ... in the order given and named by --unit (a single --port is\n"
+     "\"Unit 1\"); a unit whose port is missing or lost is tried again quietly. It\n"
+     "listens on 127.0.0.1:8072 unless --listen says otherwise (0.0.0.0:8072 or\n"
+     "[::]:8072 for the network, where it announces each unit with DNS-SD as\n"
+     "\"QIV-72 NAME\" through Avahi) and takes at most --max-clients connections\n"
+     "(32). Every request needs the token (the view token changes nothing): from\n"
+     "--token-file, QIV72_TOKEN or the file \"token\" in ~/.config/qiv72 (made on\n"
+     "first use; \"view-token\" beside it). The first line on stdout is the URL to\n"
+     "open, with the token (on a terminal also as a QR code). With --tls-cert and\n"
+     "--tls-key (PEM files) it speaks HTTPS and WSS. Runs until Ctrl+C.\n"},
     {"help", 0, 1, "Usage: qiv72ctl help [COMMAND]\nThe help, or one command's.\n"},
 };
 
@@ -93,6 +110,8 @@ constexpr OptionShape Options[] = {
     {"--port", 'p', true},   {"--timeout", 't', true}, {"--seconds", 0, true},  {"--json", 0, false},
     {"--yes", 'y', false},   {"--clamp", 0, false},    {"--lenient", 0, false}, {"--dry-run", 0, false},
     {"--settings", 0, false}, {"--help", 'h', false},  {"--version", 0, false},
+    {"--unit", 0, true},     {"--listen", 0, true},    {"--max-clients", 0, true},
+    {"--token-file", 0, true}, {"--view-token-file", 0, true}, {"--tls-cert", 0, true}, {"--tls-key", 0, true},
 };
 
 // An argument as a message shows it: control characters (a line feed in a
@@ -139,6 +158,29 @@ bool Apply(const OptionShape& o, const std::string& value, CtlOptions* out, std:
         }
         out->port = value;
         out->portGiven = true;
+        out->portOnCommandLine = true;
+    } else if (name == "--unit" || name == "--listen" || name == "--token-file" || name == "--view-token-file" ||
+               name == "--tls-cert" || name == "--tls-key") {
+        if (value.empty()) {
+            *error = name + " needs a value";
+            return false;
+        }
+        if (name == "--unit") out->units.push_back(value);
+        else if (name == "--listen") out->listen = value;
+        else if (name == "--token-file") out->tokenFile = value;
+        else if (name == "--view-token-file") out->viewTokenFile = value;
+        else if (name == "--tls-cert") out->tlsCert = value;
+        else out->tlsKey = value;
+    } else if (name == "--max-clients") {
+        char* end = nullptr;
+        errno = 0;
+        const long n = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0' || errno != 0 || n < 1 || n > MaxClientsLimit) {
+            *error = "--max-clients needs a number from 1 to " + std::to_string(MaxClientsLimit) + ": \"" +
+                     Shown(value) + "\"";
+            return false;
+        }
+        out->maxClients = static_cast<int>(n);
     } else if (name == "--timeout" || name == "--seconds") {
         double s = 0.0;
         if (!ParseSeconds(value, &s)) {
@@ -186,6 +228,7 @@ const char* CtlUsage() {
            "  restore DIR          every such file of DIR back into its memory\n"
            "  capture FILE         records the unit's bytes with their times\n"
            "  list [FUNCTION]      the settings, their ranges and labels (no unit needed)\n"
+           "  serve                serves the units to browsers and scripts (HTTP, WebSocket)\n"
            "  help [COMMAND]       this text, or a command's\n"
            "\n"
            "Options (also as --option=value):\n"
@@ -200,6 +243,14 @@ const char* CtlUsage() {
            "      --lenient        put, restore: read files as the window program does\n"
            "      --dry-run        restore: list what would be written where\n"
            "      --settings       status: only the setting lines\n"
+           "      --unit N=PORT    serve: the unit named N on PORT (again for each unit)\n"
+           "      --listen A:P     serve: the address and port to listen on (127.0.0.1:8072)\n"
+           "      --max-clients N  serve: connections at most (32)\n"
+           "      --token-file F   serve: the token on F's first line\n"
+           "      --view-token-file F\n"
+           "                       serve: the view-only token on F's first line\n"
+           "      --tls-cert F     serve: HTTPS with the PEM certificate chain in F\n"
+           "      --tls-key F      serve: and its PEM key in F\n"
            "  -h, --help           this text\n"
            "      --version        the version\n"
            "\n"

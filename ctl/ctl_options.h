@@ -14,6 +14,7 @@ enum CtlExit : int {
 };
 
 inline constexpr int DefaultTimeoutMs = 5000;
+inline constexpr int DefaultMaxClients = 32;
 
 struct CtlOptions {
     std::string command;
@@ -28,6 +29,14 @@ struct CtlOptions {
     bool dryRun = false;           // --dry-run (restore)
     bool settingsOnly = false;     // --settings (status)
     double seconds = 0.0;          // --seconds S (capture, watch: 0 runs until Ctrl+C)
+    // serve: the units (--unit NAME=PORT, in order), where it listens, how
+    // many connections it takes, the token files.
+    std::vector<std::string> units;
+    bool portOnCommandLine = false;  // --port, not QIV72_PORT
+    std::string listen;              // --listen ADDR:PORT
+    int maxClients = DefaultMaxClients;
+    std::string tokenFile, viewTokenFile;
+    std::string tlsCert, tlsKey;  // --tls-cert, --tls-key
     bool help = false;             // --help, -h, `help [COMMAND]`: help on `command` (all when empty)
     bool version = false;          // --version
 };

@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
 
 #include "link/host_encoder.h"
 #include "link/link_state.h"
 #include "link/unit_memories.h"
 #include "link/unit_session.h"
+#include "model/param_ids.h"
 #include "model/param_tables.h"
 
 namespace {
@@ -20,6 +22,9 @@ namespace {
 constexpr double TenthsPerUnit = 10.0;
 constexpr uint32_t SignBit24 = 0x800000u;
 constexpr int32_t Span24 = 0x1000000;
+// The level meters beside the analyser's bands, in display id order.
+constexpr int AnalyserMeterFirstId = MeterRmsLeftId, AnalyserMeterLastId = MeterOverRightId;
+constexpr int AnalyserBandTypes = static_cast<int>(std::size(AnalyserBandCounts));
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -388,4 +393,40 @@ std::string StoreDialogName(const std::string& name) {
     std::string out = WithoutTrailingBlanks(name);
     for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return out;
+}
+
+std::vector<MeterReading> MetersOf(const ParamTables& tables, int function) {
+    std::vector<MeterReading> out;
+    std::map<std::string, int> used;
+    auto add = [&](std::string name, const ParamDesc* p) {
+        if (used[name]++ > 0) name += p->kind == ControlKind::PeakMarker ? " Peak" : " Right";
+        out.push_back({name, p});
+    };
+    if (function == FunctionAnalyser) {
+        static const char* const names[] = {"Quarter Left", "Level Left",   "Level Right",
+                                            "Quarter Right", "Level Left 2", "Level Right 2"};
+        for (int id = AnalyserMeterFirstId; id <= AnalyserMeterLastId; ++id)
+            add(names[id - AnalyserMeterFirstId], FindParam(tables, TableAnalyserDisplay, id));
+        return out;
+    }
+    const ParamDesc* table = TableByNumber(tables, function);
+    for (int i = 0; table != nullptr && i < TableRecordCount(function); ++i) {
+        const ControlKind k = table[i].kind;
+        if (IsSavedKind(k) || k == ControlKind::None || k == ControlKind::Indicator || k == ControlKind::Scale ||
+            k == ControlKind::Legend)
+            continue;
+        add(table[i].name, &table[i]);
+    }
+    return out;
+}
+
+int AnalyserBandCount(const ParamTables& tables) {
+    const ParamDesc* type = FindParam(tables, TableAnalyser, AnalyserTypeId);
+    const int t = type != nullptr ? static_cast<int>(type->value) : 0;
+    return t >= 0 && t < AnalyserBandTypes ? AnalyserBandCounts[t] : 0;
+}
+
+double AnalyserBandLevel(const ParamTables& tables, int band) {
+    const ParamDesc* p = FindParam(tables, TableAnalyserDisplay, FirstBandBarId + 2 * band);
+    return p != nullptr ? p->value : AnalyserBandFloorDb;
 }

@@ -84,3 +84,19 @@ std::string MemoryNameProblem(const std::string& name);
 // The name as the window program's Store dialog writes it: letters as
 // capitals, blanks at the end dropped.
 std::string StoreDialogName(const std::string& name);
+
+// The meters and readouts of a function as watch shows them, each with its
+// record in `tables`: names the table gives twice get " Peak" (a level's
+// peak marker beside its bar) or " Right" (a right channel's readout after
+// the left one's); the Analyser's level meters beside its bands by place.
+struct MeterReading {
+    std::string name;
+    const ParamDesc* record;
+};
+std::vector<MeterReading> MetersOf(const ParamTables& tables, int function);
+
+// The bands the Analyser's type shows, and band b's level (dB; the floor
+// when the table has no such band).
+inline constexpr double AnalyserBandFloorDb = -80.0;
+int AnalyserBandCount(const ParamTables& tables);
+double AnalyserBandLevel(const ParamTables& tables, int band);

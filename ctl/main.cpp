@@ -8,6 +8,9 @@
 #include "ctl/ctl_options.h"
 #include "ctl/serial_port.h"
 #include "link/unit_session.h"
+#if QIV_SERVE
+#include "ctl/serve.h"
+#endif
 
 namespace {
 
@@ -32,5 +35,13 @@ int main(int argc, char** argv) {
         return ExitDone;
     }
     InstallInterruptHandler();
+    if (options.command == "serve") {
+#if QIV_SERVE
+        return RunServe(options);
+#else
+        std::fputs("qiv72ctl: serve is not in this build of the tool\n", stderr);
+        return ExitUsage;
+#endif
+    }
     return RunCtlCommand(Session, options);
 }

@@ -95,6 +95,7 @@ LinkOutcome UnitLink::Run(const std::function<bool()>& done, uint64_t maxFrames,
         if (failed) {
             if (!reconnect_) return LinkOutcome::PortFailed;
             if (const LinkOutcome ended = Reconnect(start, untilMs); ended != LinkOutcome::Done) return ended;
+            if (port_ == nullptr) return LinkOutcome::Done;  // the poll ended the run
             lastFrameUs = MonotonicMicros();
             continue;
         }
@@ -125,11 +126,13 @@ LinkOutcome UnitLink::Run(const std::function<bool()>& done, uint64_t maxFrames,
             nextTickUs = now + SupervisionTimerMs * MicrosPerMs;
         }
         if (untilMs > 0 && now - start >= untilMs * MicrosPerMs) return LinkOutcome::Done;
+        if (poll_ && poll_()) return LinkOutcome::Done;
         if (now - lastFrameUs >= silenceLimitMs_ * MicrosPerMs) {
             if (!reconnect_) return LinkOutcome::NoUnit;
             // A connection can stay open with nobody behind it (a device
             // server that lost power): a new one finds out.
             if (const LinkOutcome ended = Reconnect(start, untilMs); ended != LinkOutcome::Done) return ended;
+            if (port_ == nullptr) return LinkOutcome::Done;
             lastFrameUs = MonotonicMicros();
         }
     }
@@ -139,12 +142,17 @@ LinkOutcome UnitLink::Reconnect(int64_t start, int64_t untilMs) {
     port_.reset();
     unread_.clear();
     writeFailed_ = false;
+    // No supervision ticks while the port is closed: the link is lost now,
+    // as when the window program's port goes away.
+    MarkLinkLost(session_);
     int pauseMs = FirstReconnectPauseMs;
     for (;;) {
         const int64_t resume = MonotonicMicros() + pauseMs * MicrosPerMs;
         while (MonotonicMicros() < resume) {
             if (interruptible_ && InterruptCount() > 0) return LinkOutcome::Interrupted;
             if (untilMs > 0 && MonotonicMicros() - start >= untilMs * MicrosPerMs) return LinkOutcome::GaveUp;
+            // Done with the port still closed: Run sees that and ends.
+            if (poll_ && poll_()) return LinkOutcome::Done;
             SleepMs(ReadSliceMs);
         }
         SerialError e;

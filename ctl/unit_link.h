@@ -52,6 +52,12 @@ public:
     // opened again, after a growing pause, until it answers (for watching
     // a unit on a device server that restarts).
     void SetReconnect(bool on) { reconnect_ = on; }
+    // Called after every read of the port (at most a read slice apart, also
+    // while the unit is silent) and while the port is being opened again:
+    // for a program that has more to do between frames than read them (the
+    // requests of a server's clients). Run ends with Done when it returns
+    // true.
+    void SetPoll(std::function<bool()> poll) { poll_ = std::move(poll); }
     const SerialError& LastError() const { return error_; }
     const std::string& PortName() const { return name_; }
 
@@ -77,6 +83,7 @@ private:
     bool interruptible_ = true;
     bool reconnect_ = false;
     ByteSink sink_;
+    std::function<bool()> poll_;
     std::vector<uint8_t> unread_;  // read, not yet fed to the receiver
 };
 

@@ -151,8 +151,9 @@ std::string TargetWithoutToken(std::string_view target) {
     return out;
 }
 
-std::string SessionCookie(const std::string& token) {
-    return std::string(SessionCookieName) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict";
+std::string SessionCookie(const std::string& token, bool secure) {
+    return std::string(SessionCookieName) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict" +
+           (secure ? "; Secure" : "");
 }
 
 bool OriginAllowed(std::string_view origin, std::string_view host) {

@@ -47,8 +47,9 @@ PresentedToken TokenOfRequest(std::string_view target, std::string_view cookieHe
 // The target without its "token" parameter: where a login by URL goes
 // next, so that the token does not stay in the address bar or the history.
 std::string TargetWithoutToken(std::string_view target);
-// The Set-Cookie value that keeps a token in the browser.
-std::string SessionCookie(const std::string& token);
+// The Set-Cookie value that keeps a token in the browser; `secure` on a
+// TLS server, so that the browser never sends it in plain text.
+std::string SessionCookie(const std::string& token, bool secure = false);
 inline constexpr char SessionCookieName[] = "qiv72_token";
 
 // A request with an Origin header (every browser's WebSocket and changing

@@ -8,7 +8,10 @@
 #include <thread>
 
 #include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 #include <nlohmann/json.hpp>
 
 namespace net = boost::asio;
@@ -16,6 +19,8 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
+using PlainStream = beast::tcp_stream;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 namespace {
 
@@ -36,10 +41,26 @@ bool Changing(http::verb method) { return method != http::verb::get && method !=
 
 }  // namespace
 
-std::string ErrorBody(const std::string& message) { return nlohmann::json{{"error", message}}.dump(); }
+// A reason may quote what a client sent, which need not be UTF-8.
+std::string ErrorBody(const std::string& message) {
+    return nlohmann::json{{"error", message}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
-class LiveSession;
-class HttpSession;
+// What the server keeps of a live client and of an HTTP connection,
+// whichever stream (plain or TLS) they run on.
+class LiveClient {
+public:
+    virtual ~LiveClient() = default;
+    virtual int Channel() const = 0;
+    virtual void Send(LiveKind kind, std::shared_ptr<const std::string> message) = 0;
+    virtual void Drop() = 0;
+    virtual void Close(websocket::close_code code) = 0;
+};
+class Connection {
+public:
+    virtual ~Connection() = default;
+    virtual void Close() = 0;
+};
 
 struct RemoteServer::Impl {
     Impl(RemoteServerOptions o, RemoteHandlers h) : options(std::move(o)), handlers(std::move(h)) {}
@@ -55,10 +76,12 @@ struct RemoteServer::Impl {
     std::thread thread;
     // Server thread only.
     TokenThrottle throttle;
-    std::set<std::shared_ptr<LiveSession>> live;
-    std::vector<std::weak_ptr<LiveSession>> leaving;  // told to close at Stop
-    std::set<std::weak_ptr<HttpSession>, std::owner_less<std::weak_ptr<HttpSession>>> connections;
+    std::set<std::shared_ptr<LiveClient>> live;
+    std::vector<std::weak_ptr<LiveClient>> leaving;  // told to close at Stop
+    std::set<std::weak_ptr<Connection>, std::owner_less<std::weak_ptr<Connection>>> connections;
     bool stopping = false;
+    // Set when the server speaks TLS.
+    std::unique_ptr<net::ssl::context> tls;
 
     void Accept();
     void CloseAll();
@@ -66,31 +89,42 @@ struct RemoteServer::Impl {
 
 // One live client: a queue of messages written one at a time, in which only
 // the newest meter message waits.
-class LiveSession : public std::enable_shared_from_this<LiveSession> {
+template <class Stream>
+class LiveSession : public LiveClient, public std::enable_shared_from_this<LiveSession<Stream>> {
 public:
-    LiveSession(RemoteServer::Impl& server, tcp::socket socket, int channel, AccessRole role)
-        : server_(server), ws_(std::move(socket)), channel_(channel), role_(role) {
+    LiveSession(RemoteServer::Impl& server, Stream stream, int channel, AccessRole role)
+        : server_(server), ws_(std::move(stream)), channel_(channel), role_(role) {
         ++server_.clients;
     }
-    ~LiveSession() { --server_.clients; }
+    ~LiveSession() override { --server_.clients; }
 
-    int Channel() const { return channel_; }
+    int Channel() const override { return channel_; }
 
-    void Accept(http::request<http::string_body> request, std::string snapshot) {
+    void Accept(http::request<http::string_body> request) {
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
         ws_.set_option(websocket::stream_base::decorator(
             [](websocket::response_type& r) { r.set(http::field::server, ServerName); }));
         ws_.read_message_max(MaxLiveMessageBytes);
-        ws_.async_accept(request, [self = shared_from_this(), snapshot = std::move(snapshot)](beast::error_code ec) mutable {
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().set_option(
+            net::socket_base::send_buffer_size(server_.options.sendBufferBytes), ignored);
+        ws_.async_accept(request, [self = this->shared_from_this()](beast::error_code ec) {
             if (ec) return;
+            // Joined and given the snapshot in one step of the server thread,
+            // so that no news falls between them.
             self->server_.live.insert(self);
-            self->Send(LiveKind::State, std::make_shared<const std::string>(std::move(snapshot)));
+            std::string first = self->server_.handlers.snapshot ? self->server_.handlers.snapshot(self->channel_) : "";
+            if (!first.empty()) self->Send(LiveKind::State, std::make_shared<const std::string>(std::move(first)));
             self->Read();
         });
     }
 
-    void Send(LiveKind kind, std::shared_ptr<const std::string> message) {
+    void Send(LiveKind kind, std::shared_ptr<const std::string> message) override {
         if (closing_) return;
+        if (writing_ && NowMs() - writeStartMs_ > server_.options.stallMs) {
+            Drop();
+            return;
+        }
         if (kind == LiveKind::Meters) {
             // The newest meters replace older ones that have not started.
             for (size_t i = writing_ ? 1 : 0; i < queue_.size(); ++i) {
@@ -112,21 +146,21 @@ public:
     }
 
     // Ends the connection without the closing handshake.
-    void Drop() {
+    void Drop() override {
         closing_ = true;
         queue_.clear();
-        server_.live.erase(shared_from_this());
+        server_.live.erase(this->shared_from_this());
         beast::error_code ec;
         beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ec);
         beast::get_lowest_layer(ws_).close();
     }
 
-    void Close(websocket::close_code code) {
+    void Close(websocket::close_code code) override {
         if (closing_) return;
         closing_ = true;
         queue_.clear();
-        server_.live.erase(shared_from_this());
-        ws_.async_close(code, [self = shared_from_this()](beast::error_code) {});
+        server_.live.erase(this->shared_from_this());
+        ws_.async_close(code, [self = this->shared_from_this()](beast::error_code) {});
     }
 
 private:
@@ -136,7 +170,7 @@ private:
     };
 
     void Read() {
-        ws_.async_read(in_, [self = shared_from_this()](beast::error_code ec, size_t) {
+        ws_.async_read(in_, [self = this->shared_from_this()](beast::error_code ec, size_t) {
             if (ec) {
                 self->server_.live.erase(self);
                 return;
@@ -159,8 +193,9 @@ private:
     void Write() {
         if (writing_ || queue_.empty() || closing_) return;
         writing_ = true;
+        writeStartMs_ = NowMs();
         ws_.text(true);
-        ws_.async_write(net::buffer(*queue_.front().text), [self = shared_from_this()](beast::error_code ec, size_t) {
+        ws_.async_write(net::buffer(*queue_.front().text), [self = this->shared_from_this()](beast::error_code ec, size_t) {
             self->writing_ = false;
             if (ec) {
                 self->server_.live.erase(self);
@@ -172,34 +207,49 @@ private:
     }
 
     RemoteServer::Impl& server_;
-    websocket::stream<beast::tcp_stream> ws_;
+    websocket::stream<Stream> ws_;
     beast::flat_buffer in_;
     int channel_;
     AccessRole role_;
     std::deque<Queued> queue_;
     bool writing_ = false;
+    int64_t writeStartMs_ = 0;
     bool closing_ = false;
 };
 
 // One HTTP connection: requests read with bounded size and idle time, each
 // checked for its token before anything else looks at it.
-class HttpSession : public std::enable_shared_from_this<HttpSession> {
+template <class Stream>
+class HttpSession : public Connection, public std::enable_shared_from_this<HttpSession<Stream>> {
 public:
-    HttpSession(RemoteServer::Impl& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {
+    template <class... TlsContext>
+    HttpSession(RemoteServer::Impl& server, tcp::socket socket, TlsContext&... tls)
+        : server_(server), stream_(std::move(socket), tls...) {
         ++server_.clients;
         beast::error_code ec;
-        const tcp::endpoint peer = stream_.socket().remote_endpoint(ec);
+        const tcp::endpoint peer = Socket().remote_endpoint(ec);
         address_ = ec ? std::string() : peer.address().to_string();
     }
-    ~HttpSession() {
+    ~HttpSession() override {
         if (!upgraded_) --server_.clients;
     }
 
-    void Start() { Read(); }
-    void Close() {
+    void Start() {
+        if constexpr (std::is_same_v<Stream, TlsStream>) {
+            // The handshake within the idle time, like a request.
+            beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(server_.options.idleSeconds));
+            stream_.async_handshake(net::ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
+                if (ec) return self->Close();
+                self->Read();
+            });
+        } else {
+            Read();
+        }
+    }
+    void Close() override {
         beast::error_code ec;
-        stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
-        stream_.close();
+        Socket().shutdown(tcp::socket::shutdown_both, ec);
+        beast::get_lowest_layer(stream_).close();
     }
 
 private:
@@ -207,8 +257,8 @@ private:
         parser_.emplace();
         parser_->body_limit(server_.options.maxBodyBytes);
         parser_->header_limit(static_cast<uint32_t>(server_.options.maxHeaderBytes));
-        stream_.expires_after(std::chrono::seconds(server_.options.idleSeconds));
-        http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
+        beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(server_.options.idleSeconds));
+        http::async_read(stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code ec, size_t) {
             if (ec == http::error::body_limit) return self->Refuse(http::status::payload_too_large, "the request is too large");
             if (ec == http::error::header_limit) return self->Refuse(http::status::request_header_fields_too_large, "the headers are too large");
             if (ec) return self->Close();
@@ -251,13 +301,13 @@ private:
         if (upgrade) {
             if (role == AccessRole::None) return Refuse(http::status::unauthorized, "a token is needed");
             int channel = 0;
-            std::string snapshot;
-            if (!server_.handlers.openLive || !server_.handlers.openLive(path, &channel, &snapshot))
+            if (!server_.handlers.openLive || !server_.handlers.openLive(path, &channel))
                 return Refuse(http::status::not_found, "no such unit");
             upgraded_ = true;
             --server_.clients;  // the live session counts it from now on
-            auto live = std::make_shared<LiveSession>(server_, stream_.release_socket(), channel, role);
-            live->Accept(std::move(req), std::move(snapshot));
+            beast::get_lowest_layer(stream_).expires_never();  // the WebSocket keeps its own times
+            auto live = std::make_shared<LiveSession<Stream>>(server_, std::move(stream_), channel, role);
+            live->Accept(std::move(req));
             return;
         }
         // A login by URL: the token goes into the cookie and out of the
@@ -265,7 +315,7 @@ private:
         if (presented.source == TokenSource::Query && role != AccessRole::None && !Changing(req.method())) {
             http::response<http::string_body> res{http::status::see_other, version_};
             res.set(http::field::location, TargetWithoutToken(target));
-            res.set(http::field::set_cookie, SessionCookie(presented.token));
+            res.set(http::field::set_cookie, SessionCookie(presented.token, server_.tls != nullptr));
             res.set(http::field::cache_control, "no-store");
             return Write(std::move(res));
         }
@@ -277,7 +327,7 @@ private:
             RemoteRequest request{role, std::string(req.method_string()), path, query, std::move(req.body())};
             // The reply keeps the connection alive until the unit answers.
             net::io_context& ioc = server_.ioc;
-            server_.handlers.api(request, [self = shared_from_this(), &ioc](RemoteResponse r) {
+            server_.handlers.api(request, [self = this->shared_from_this(), &ioc](RemoteResponse r) {
                 net::post(ioc, [self, r = std::move(r)]() mutable {
                     self->Send(static_cast<http::status>(r.status), r.contentType, std::move(r.body));
                 });
@@ -308,14 +358,16 @@ private:
         res.keep_alive(keepAlive_);
         res.prepare_payload();
         auto shared = std::make_shared<http::response<http::string_body>>(std::move(res));
-        http::async_write(stream_, *shared, [self = shared_from_this(), shared](beast::error_code ec, size_t) {
+        http::async_write(stream_, *shared, [self = this->shared_from_this(), shared](beast::error_code ec, size_t) {
             if (ec || !self->keepAlive_ || self->server_.stopping) return self->Close();
             self->Read();
         });
     }
 
+    tcp::socket& Socket() { return beast::get_lowest_layer(stream_).socket(); }
+
     RemoteServer::Impl& server_;
-    beast::tcp_stream stream_;
+    Stream stream_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::string address_;
@@ -332,9 +384,15 @@ void RemoteServer::Impl::Accept() {
             beast::error_code ignored;
             socket.close(ignored);
         } else {
-            auto session = std::make_shared<HttpSession>(*this, std::move(socket));
-            connections.insert(session);
-            session->Start();
+            if (tls) {
+                auto session = std::make_shared<HttpSession<TlsStream>>(*this, std::move(socket), *tls);
+                connections.insert(session);
+                session->Start();
+            } else {
+                auto session = std::make_shared<HttpSession<PlainStream>>(*this, std::move(socket));
+                connections.insert(session);
+                session->Start();
+            }
         }
         for (auto it = connections.begin(); it != connections.end();)
             it = it->expired() ? connections.erase(it) : std::next(it);
@@ -363,6 +421,22 @@ RemoteServer::~RemoteServer() { Stop(); }
 
 bool RemoteServer::Start(std::string* error) {
     beast::error_code ec;
+    if (!impl_->options.tlsCertFile.empty()) {
+        auto tls = std::make_unique<net::ssl::context>(net::ssl::context::tls_server);
+        tls->set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
+                         net::ssl::context::no_sslv3 | net::ssl::context::no_tlsv1 | net::ssl::context::no_tlsv1_1);
+        tls->use_certificate_chain_file(impl_->options.tlsCertFile, ec);
+        if (ec) {
+            *error = "cannot use the certificate " + impl_->options.tlsCertFile + ": " + ec.message();
+            return false;
+        }
+        tls->use_private_key_file(impl_->options.tlsKeyFile, net::ssl::context::pem, ec);
+        if (ec) {
+            *error = "cannot use the key " + impl_->options.tlsKeyFile + ": " + ec.message();
+            return false;
+        }
+        impl_->tls = std::move(tls);
+    }
     const net::ip::address address = net::ip::make_address(impl_->options.address, ec);
     if (ec) {
         *error = "not an address: " + impl_->options.address;
@@ -406,7 +480,7 @@ void RemoteServer::Publish(int channel, LiveKind kind, std::string message) {
     auto shared = std::make_shared<const std::string>(std::move(message));
     net::post(impl_->ioc, [this, channel, kind, shared] {
         // Copied first: a client that is not reading leaves the set.
-        const std::vector<std::shared_ptr<LiveSession>> clients(impl_->live.begin(), impl_->live.end());
+        const std::vector<std::shared_ptr<LiveClient>> clients(impl_->live.begin(), impl_->live.end());
         for (const auto& s : clients)
             if (s->Channel() == channel) s->Send(kind, shared);
     });

@@ -46,9 +46,14 @@ struct RemoteHandlers {
     // once, now or later.
     std::function<void(const RemoteRequest& request, RemoteReply reply)> api;
     // A live socket asks for `path` ("/api/units/1/live"): the channel its
-    // updates come on (a unit's number, from 0) and the first message
-    // (the snapshot), or false when there is no such unit.
-    std::function<bool(const std::string& path, int* channel, std::string* snapshot)> openLive;
+    // updates come on (a unit's number, from 0), or false when there is no
+    // such unit.
+    std::function<bool(const std::string& path, int* channel)> openLive;
+    // The first message of a live client (the snapshot), asked for on the
+    // server thread at the moment the client joins its channel: whatever
+    // is published after that reaches the client, whatever was published
+    // before is in the snapshot.
+    std::function<std::string(int channel)> snapshot;
     // A text message a live client sent; what `reply` gets goes to that
     // client alone.
     std::function<void(int channel, AccessRole role, const std::string& message, RemoteReply reply)> liveMessage;
@@ -66,6 +71,14 @@ struct RemoteServerOptions {
     // Messages waiting for one live client before it counts as not
     // reading and is closed.
     size_t maxQueuedMessages = 64;
+    // A live client that has not taken a message for this long (its
+    // buffers full) counts as not reading either, however few wait.
+    int stallMs = 5000;
+    // The system's send buffer of a live client's socket: what a client
+    // that stops reading can hold of the server's memory before it stalls.
+    int sendBufferBytes = 64 * 1024;
+    // TLS: a PEM certificate chain and its key; plain HTTP when empty.
+    std::string tlsCertFile, tlsKeyFile;
     std::vector<RemoteAsset> assets;  // served to everyone; "/" is the login page without a token
     std::string loginPage;            // served at "/" to a browser without a token
 };

@@ -18,4 +18,13 @@ got=$(complete_line set "Low Cut Frequency L")
 got=$(complete_line -p /dev/null status "Expander Rel")
 grep -qx 'Expander\\ Relaese' <<<"$got" || fail "status names: $got"
 grep -qx 'Expander\\ Release\\ Left' <<<"$got" || fail "status names: $got"
+# Every command and option that --help names is offered.
+help=$("$QIV72CTL" --help)
+for c in $(sed -n '/^Commands/,/^$/s/^  \([a-z]\+\) .*/\1/p' <<<"$help"); do
+    complete_line "" | grep -qx "$c" || fail "command $c is not offered"
+done
+for o in $(sed -n '/^Options/,/^$/p' <<<"$help" | tail -n +2 | grep -o -- '--[a-z-]*' | sort -u); do
+    complete_line "$o" | grep -qx -- "$o" || fail "option $o is not offered"
+done
+[ -z "$(complete_line serve --listen "")" ] || fail "--listen offered something"
 echo "completion: commands, options and setting names"

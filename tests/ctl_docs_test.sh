@@ -20,7 +20,15 @@ while IFS='|' read -r code words; do
     readme=$(grep -F "| \`$code\` |" "$ROOT/README.md" | sed 's/^| `[^`]*` | \(.*\) |$/\1/' | norm)
     [ "$readme" = "$want" ] || fail "README, exit $code: '$readme', --help: '$want'"
 done <<<"$help"
+# Every command and option that --help names has its entry in the manual page.
+man="$ROOT/ctl/qiv72ctl.1"
+for c in $("$QIV72CTL" --help | sed -n '/^Commands/,/^$/s/^  \([a-z]\+\) .*/\1/p'); do
+    grep -Eq "^\.BI? $c( |$)" "$man" || fail "the manual page has no entry for the command $c"
+done
+for o in $("$QIV72CTL" --help | sed -n '/^Options/,/^$/p' | tail -n +2 | grep -o -- '--[a-z-]*' | sort -u); do
+    grep -Eq "^\.B[IR]? .*$(sed 's/-/\\\\-/g' <<<"$o")( |\"|$)" "$man" || fail "the manual page has no entry for $o"
+done
 version=$(cat "$ROOT/VERSION")
 [ "$("$QIV72CTL" --version)" = "qiv72ctl $version" ] || fail "--version: $("$QIV72CTL" --version)"
 grep -q "^\.TH QIV72CTL 1 \"[0-9]*\" \"qiv72ctl $version\"" "$ROOT/ctl/qiv72ctl.1" || fail "the manual page is not of $version"
-echo "exit status: one table in --help, the manual page and the README; version $version"
+echo "exit status: one table in --help, the manual page and the README; every command and option in the manual page; version $version"

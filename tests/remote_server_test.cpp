@@ -50,12 +50,12 @@ protected:
             // Answered later, from another thread, as a unit does.
             std::thread([reply, r] { reply({200, "application/json", "{\"path\":\"" + r.path + "\"}"}); }).detach();
         };
-        h.openLive = [](const std::string& path, int* channel, std::string* snapshot) {
+        h.openLive = [](const std::string& path, int* channel) {
             if (path != "/api/units/1/live") return false;
             *channel = 0;
-            *snapshot = "{\"snapshot\":true}";
             return true;
         };
+        h.snapshot = [](int) { return std::string("{\"snapshot\":true}"); };
         h.liveMessage = [this](int, AccessRole role, const std::string& message, RemoteReply reply) {
             liveRole = role;
             reply({200, "", "echo " + message});
