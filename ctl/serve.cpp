@@ -33,14 +33,18 @@ constexpr char SingleUnitName[] = "Unit 1";
 // room for frames spoilt on the line); a store or recall is answered every
 // third frame, the memory names walk through 16 frames; a boot includes
 // the unit's silence while it restarts.
-constexpr int ValueTimeoutBaseMs = 3000;
+constexpr int ValueTimeoutBaseMs = 5000;
 constexpr int ValueTimeoutEachMs = 320;
 constexpr int RequestTimeoutMs = 5000;
 constexpr int NameTimeoutMs = 4000;
 constexpr int BootTimeoutMs = 15000;
-// Frames after the last value went out in which the unit may still report
-// it: after these a differing value counts as not taken.
+// Frames, and time, after the last value went out in which the unit may
+// still report it: after both a differing value counts as not taken. The
+// time keeps frames that waited in the port while the unit's thread was
+// held up (a busy computer), read in a burst and sent before the answer,
+// from counting as the unit's report.
 constexpr uint64_t SettleFrames = 6;
+constexpr int64_t SettleMs = 250;
 // A drag whose client went quiet (a lost release, a closed tab) ends after
 // this, so that undo is not held up by it.
 constexpr int64_t DragIdleMs = 2000;
@@ -228,7 +232,11 @@ namespace {
 // values or names those the unit did not take.
 void ConfirmValues(UnitHost& host, UnitSession& session, std::vector<SettingChange> changes, RemoteReply reply) {
     const int function = session.link.deviceFunction;
-    auto settledAt = std::make_shared<int64_t>(-1);
+    struct Settling {
+        int64_t frame = -1;  // none yet
+        int64_t ms = 0;
+    };
+    auto settledAt = std::make_shared<Settling>();
     const int timeoutMs = ValueTimeoutBaseMs + ValueTimeoutEachMs * static_cast<int>(changes.size());
     host.Await(
         [&host, function, changes, settledAt](UnitSession& s) {
@@ -240,11 +248,12 @@ void ConfirmValues(UnitHost& host, UnitSession& session, std::vector<SettingChan
             }
             if (all) return true;
             if (pending || s.link.transmitCount != 0 || s.link.takeOverFrames != 0 || s.link.online == 0) {
-                *settledAt = -1;
+                settledAt->frame = -1;
                 return false;
             }
-            if (*settledAt < 0) *settledAt = static_cast<int64_t>(host.Frames());
-            return host.Frames() - static_cast<uint64_t>(*settledAt) >= SettleFrames;
+            if (settledAt->frame < 0) *settledAt = {static_cast<int64_t>(host.Frames()), NowMs()};
+            return host.Frames() - static_cast<uint64_t>(settledAt->frame) >= SettleFrames &&
+                   NowMs() - settledAt->ms >= SettleMs;
         },
         timeoutMs,
         [function, changes, reply](UnitSession& s, bool) {
