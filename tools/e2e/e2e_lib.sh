@@ -216,8 +216,10 @@ e2e_display() {
 prefix_pid() {
     local p
     for p in /proc/[0-9]*; do
-        tr '\0' ' ' <"$p/cmdline" 2>/dev/null | grep -q -- "$1" || continue
-        tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+        # A process may end between the glob and the read: the quiet goes
+        # first, so that the failed open of its files is quiet too.
+        tr '\0' ' ' 2>/dev/null <"$p/cmdline" | grep -q -- "$1" || continue
+        tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
         echo "${p#/proc/}"
         return 0
     done
