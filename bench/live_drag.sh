@@ -4,7 +4,9 @@
 # at wire pace (a 160-byte frame every 41.7 ms), the mouse moving up and
 # down all the while so that every frame's answer carries a new value.
 # Measures the CPU of the program's process and of wineserver over the drag
-# (bench/live_measure.py drag) and the answers per second the unit got.
+# (bench/live_measure.py drag), the answers per second the unit got and the
+# time from each frame's last byte to the answer's last byte at the unit
+# (bench/answer_delay.py).
 #
 # Run by `make bench-live` after the Analyser measurements; shares their
 # prefix and lock. DRAG_BUILDS="NAME=DIR ..." compares builds (each DIR
@@ -34,8 +36,8 @@ drag_round() {
     local name=$1 dir=$2 round=$3 program server
     PROGRAM_EXE=$dir/qiv72rc.exe
     DRIVE_EXE=$dir/qivdrive.exe
-    rm -f "$E2E_WORK/host2.log"
-    e2e_sim 2 --function dual-mono --host-log-clock
+    rm -f "$E2E_WORK/host2.log" "$E2E_WORK/frames2.log"
+    e2e_sim 2 --function dual-mono --host-log-clock --frame-log "$E2E_WORK/frames2.log"
     e2e_ini "COMPort=COM2" "SafeMode=0" "HelpLanguage=1" "WinPos=40,840,40,320"
     e2e_start
     drive_ok wait-title "Dual Mono Remote Control - ONLINE" $E2E_START_MS
@@ -47,6 +49,9 @@ drag_round() {
     say "$name, round $round: a drag held for $DRAG_SECONDS s"
     python3 "$MEASURE" drag "$SX" "$SY" "$DRAG_SECONDS" "$HOST_LOG" "program=$program" "wineserver=$server" \
         >"$E2E_WORK/drag_${name}_$round.json" || fail "drag measurement failed"
+    python3 "$QIV_ROOT/bench/answer_delay.py" "$E2E_WORK/frames2.log" "$HOST_LOG" \
+        $(python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); print(d["from"], d["to"])' \
+            "$E2E_WORK/drag_${name}_$round.json") >"$E2E_WORK/delay_${name}_$round.txt"
     drive_ok exit-time $E2E_WAIT_MS
     "$WINESERVER" -k >/dev/null 2>&1 8>&-
     kill -TERM "$SIM_PID" 2>/dev/null
@@ -64,7 +69,12 @@ import glob, json, statistics, sys
 work, out, seconds, builds = sys.argv[1], sys.argv[2], sys.argv[3], [b.split("=", 1)[0] for b in sys.argv[4:]]
 res = {}
 for name in builds:
-    rounds = [json.load(open(f)) for f in sorted(glob.glob(f"{work}/drag_{name}_*.json"))]
+    rounds = []
+    for f in sorted(glob.glob(f"{work}/drag_{name}_*.json")):
+        r = json.load(open(f))
+        count, median, p99 = open(f.replace("/drag_", "/delay_").replace(".json", ".txt")).read().split()
+        r["answer_delay_ms"] = {"median": float(median), "p99": float(p99)}
+        rounds.append(r)
     res[name] = rounds
 json.dump(res, open(out, "w"), indent=1)
 print()
@@ -74,9 +84,13 @@ for name in builds:
     prog = [r["cpu"]["program"]["percent_of_one_core"] for r in rounds]
     server = [r["cpu"]["wineserver"]["percent_of_one_core"] for r in rounds]
     answers = [r["answers_per_second"] for r in rounds]
+    delay = [r["answer_delay_ms"]["median"] for r in rounds]
+    p99 = [r["answer_delay_ms"]["p99"] for r in rounds]
     fmt = lambda v: ", ".join(f"{x:.2f}" for x in v)
     print(f"  {name:10s} program {statistics.median(prog):5.2f} % of one core [{fmt(prog)}];"
           f" wineserver {statistics.median(server):5.2f} % [{fmt(server)}];"
-          f" answers {statistics.median(answers):4.1f}/s [{fmt(answers)}]")
+          f" answers {statistics.median(answers):4.1f}/s [{fmt(answers)}];"
+          f" frame to answer at the unit {statistics.median(delay):.1f} ms [{fmt(delay)}],"
+          f" 99th percentile {statistics.median(p99):.1f} ms [{fmt(p99)}]")
 PY
 say "results in $RESULTS"

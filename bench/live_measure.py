@@ -26,7 +26,8 @@
       frames come and every frame gets an answer; then releases. Prints the
       CPU of each process over the drag (as cpu does) and the answers the
       unit received meanwhile per second (HOST_LOG written with
-      --host-log-clock), as JSON.
+      --host-log-clock) and the drag's start and end (CLOCK_MONOTONIC
+      seconds), as JSON.
 """
 import ctypes
 import json
@@ -223,7 +224,8 @@ def cmd_drag(x, y, seconds, host_log, named):
     xt.button(False)
     time.sleep(0.5)
     answers = sum(1 for t in host_frame_times(host_log) if meter.t0 <= t <= t_end)
-    print(json.dumps({"cpu": meter.result(), "answers_per_second": answers / (t_end - meter.t0)}))
+    print(json.dumps({"cpu": meter.result(), "answers_per_second": answers / (t_end - meter.t0),
+                      "from": meter.t0, "to": t_end}))
 
 
 def main():
