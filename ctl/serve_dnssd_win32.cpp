@@ -67,6 +67,11 @@ struct DnsSdAnnouncer::Impl {
         DNS_SERVICE_REGISTER_REQUEST request{};
         HANDLE takenBack = nullptr;
         std::atomic<bool> leaving{false};
+
+        void Release(FreeInstanceFn freeInstance) {
+            if (instance != nullptr) freeInstance(instance);
+            if (takenBack != nullptr) CloseHandle(takenBack);
+        }
     };
 
     HMODULE dll = nullptr;
@@ -75,18 +80,19 @@ struct DnsSdAnnouncer::Impl {
     RegisterFn registerService = nullptr;
     DeRegisterFn deregister = nullptr;
     Say say = nullptr;
-    std::vector<Service*> services;
+    std::vector<std::unique_ptr<Service>> services;
 
     ~Impl() {
-        for (Service* s : services) {
+        for (auto& s : services) {
             s->leaving = true;
             const bool answered = deregister(&s->request, nullptr) == RequestPending &&
                                   WaitForSingleObject(s->takenBack, DeregisterWaitMs) == WAIT_OBJECT_0;
-            // A service the system may still call back about is left to it.
-            if (!answered) continue;
-            freeInstance(s->instance);
-            CloseHandle(s->takenBack);
-            delete s;
+            if (answered) {
+                s->Release(freeInstance);
+            } else {
+                // The system may still call back about it: left to it.
+                static_cast<void>(s.release());
+            }
         }
         // The library stays loaded: a late callback must find its code.
     }
@@ -109,7 +115,7 @@ struct DnsSdAnnouncer::Impl {
         const std::wstring unit = std::to_wstring(number);
         PCWSTR keys[] = {L"path", L"unit"};
         PCWSTR values[] = {L"/", unit.c_str()};
-        auto s = new Service;
+        auto s = std::make_unique<Service>();
         s->owner = this;
         s->name = name;
         s->instance = construct((Wide(name) + ServiceSuffix).c_str(), host.c_str(), nullptr, nullptr, port, 0, 0, 2,
@@ -121,17 +127,15 @@ struct DnsSdAnnouncer::Impl {
             s->request.Version = DNS_QUERY_REQUEST_VERSION1;
             s->request.pServiceInstance = s->instance;
             s->request.pRegisterCompletionCallback = OnRegistered;
-            s->request.pQueryContext = s;
+            s->request.pQueryContext = s.get();
             const DWORD r = registerService(&s->request, nullptr);
             if (r == RequestPending) {
-                services.push_back(s);
+                services.push_back(std::move(s));
                 return true;
             }
             *error = "DNS-SD: not announced: " + SystemText(r);
         }
-        if (s->instance != nullptr) freeInstance(s->instance);
-        if (s->takenBack != nullptr) CloseHandle(s->takenBack);
-        delete s;
+        s->Release(freeInstance);
         return false;
     }
 };
