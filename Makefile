@@ -28,7 +28,9 @@ E2E_RUNS ?= 10
 
 NATIVE_PKGS := g++ cmake make pkg-config python3 googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libboost1.81-dev \
   libqrcodegencpp-dev libavahi-client-dev libssl-dev openssl
-WIN_PKGS := g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+# qiv72ctl.exe serves, which needs the POSIX-thread compiler (std::mutex),
+# and the header-only Boost and nlohmann-json of the native build.
+WIN_PKGS := g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libboost1.81-dev nlohmann-json3-dev
 # The program under Wine and Xvfb: end-to-end tests and the demo (fonts-wine
 # brings Marlett, which Wine draws the caption buttons with).
 E2E_PKGS := wine64 fonts-wine xvfb xdotool imagemagick socat python3 libx11-6 libxtst6 util-linux

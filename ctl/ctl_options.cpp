@@ -92,12 +92,15 @@ constexpr CommandShape Commands[] = {
      "\"Unit 1\"); a unit whose port is missing or lost is tried again quietly. It\n"
      "listens on 127.0.0.1:8072 unless --listen says otherwise (0.0.0.0:8072 or\n"
      "[::]:8072 for the network, where it announces each unit with DNS-SD as\n"
-     "\"QIV-72 NAME\" through Avahi) and takes at most --max-clients connections\n"
-     "(32). Every request needs the token (the view token changes nothing): from\n"
-     "--token-file, QIV72_TOKEN or the file \"token\" in ~/.config/qiv72 (made on\n"
+     "\"QIV-72 NAME\" through Avahi, on Windows 10 and later through the system)\n"
+     "and takes at most --max-clients connections (32). Every request needs the\n"
+     "token (the view token changes nothing): from --token-file, QIV72_TOKEN or the\n"
+     "file \"token\" in ~/.config/qiv72, on Windows in %APPDATA%\\QIV-72 (made on\n"
      "first use; \"view-token\" beside it). The first line on stdout is the URL to\n"
      "open, with the token (on a terminal also as a QR code). With --tls-cert and\n"
-     "--tls-key (PEM files) it speaks HTTPS and WSS. Runs until Ctrl+C.\n"},
+     "--tls-key (PEM files) it speaks HTTPS and WSS. Runs until Ctrl+C.\n"
+     "The Windows build has no TLS and no QR code: it serves plain HTTP and prints\n"
+     "the URL as text.\n"},
     {"help", 0, 1, "Usage: qiv72ctl help [COMMAND]\nThe help, or one command's.\n"},
 };
 
@@ -250,7 +253,7 @@ const char* CtlUsage() {
            "      --view-token-file F\n"
            "                       serve: the view-only token on F's first line\n"
            "      --tls-cert F     serve: HTTPS with the PEM certificate chain in F\n"
-           "      --tls-key F      serve: and its PEM key in F\n"
+           "      --tls-key F      serve: and its PEM key in F (not in the Windows build)\n"
            "  -h, --help           this text\n"
            "      --version        the version\n"
            "\n"

@@ -480,6 +480,10 @@ int RunServe(const CtlOptions& o) {
         Say(error);
         return ExitUsage;
     }
+    if ((!o.tlsCert.empty() || !o.tlsKey.empty()) && !RemoteServerSpeaksTls()) {
+        Say("this build has no TLS (HTTPS): --tls-cert and --tls-key are not available; it serves plain HTTP only");
+        return ExitUsage;
+    }
     if (!LoadTokens(SystemTokenStoreSeams(), {o.tokenFile, o.viewTokenFile}, &serve.server.tokens, &error)) {
         Say(error);
         return ExitUsage;

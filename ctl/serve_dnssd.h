@@ -1,6 +1,7 @@
-// DNS-SD for `qiv72ctl serve` on Linux: each unit announced as an
-// _http._tcp service "QIV-72 NAME" through the Avahi daemon, so that a
-// tablet's browser or a service browser finds it without an address.
+// DNS-SD for `qiv72ctl serve`: each unit announced as an _http._tcp
+// service "QIV-72 NAME" (through the Avahi daemon on Linux, the system's
+// DnsServiceRegister on Windows 10 and later), so that a tablet's browser
+// or a service browser finds it without an address.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,8 @@ public:
 
     // Announces `names` (one service each, "unit=N" in its text) on `port`
     // for as long as the announcer lives; a daemon that is not running yet
-    // is waited for. False with the reason when Avahi cannot be used at all.
+    // is waited for. False with the reason when the system's DNS-SD cannot
+    // be used at all (no Avahi; a Windows without DnsServiceRegister).
     bool Start(uint16_t port, const std::vector<std::string>& names, Say say, std::string* error);
 
     struct Impl;

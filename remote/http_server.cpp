@@ -1,5 +1,9 @@
 #include "remote/http_server.h"
 
+#ifndef QIV_TLS
+#define QIV_TLS 0
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -8,11 +12,13 @@
 #include <thread>
 
 #include <boost/asio.hpp>
-#include <boost/asio/ssl.hpp>
 #include <boost/beast.hpp>
+#include <nlohmann/json.hpp>
+#if QIV_TLS
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket/ssl.hpp>
-#include <nlohmann/json.hpp>
+#endif
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
@@ -20,7 +26,9 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
 using PlainStream = beast::tcp_stream;
+#if QIV_TLS
 using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+#endif
 
 namespace {
 
@@ -28,6 +36,9 @@ constexpr size_t MaxHeaderFields = 64;
 constexpr size_t MaxLiveMessageBytes = 64 * 1024;
 constexpr char ServerName[] = "qiv72";
 constexpr char ApiPrefix[] = "/api/";
+#if !QIV_TLS
+constexpr char NoTlsText[] = "this build has no TLS: it serves plain HTTP only";
+#endif
 // A client that asked to close, or the server's end: how long the other
 // side gets to answer before the connection is simply dropped.
 constexpr auto StopGrace = std::chrono::milliseconds(1000);
@@ -80,8 +91,17 @@ struct RemoteServer::Impl {
     std::vector<std::weak_ptr<LiveClient>> leaving;  // told to close at Stop
     std::set<std::weak_ptr<Connection>, std::owner_less<std::weak_ptr<Connection>>> connections;
     bool stopping = false;
+#if QIV_TLS
     // Set when the server speaks TLS.
     std::unique_ptr<net::ssl::context> tls;
+#endif
+    bool SpeaksTls() const {
+#if QIV_TLS
+        return tls != nullptr;
+#else
+        return false;
+#endif
+    }
 
     void Accept();
     void CloseAll();
@@ -235,6 +255,7 @@ public:
     }
 
     void Start() {
+#if QIV_TLS
         if constexpr (std::is_same_v<Stream, TlsStream>) {
             // The handshake within the idle time, like a request.
             beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(server_.options.idleSeconds));
@@ -242,9 +263,10 @@ public:
                 if (ec) return self->Close();
                 self->Read();
             });
-        } else {
-            Read();
+            return;
         }
+#endif
+        Read();
     }
     void Close() override {
         beast::error_code ec;
@@ -315,7 +337,7 @@ private:
         if (presented.source == TokenSource::Query && role != AccessRole::None && !Changing(req.method())) {
             http::response<http::string_body> res{http::status::see_other, version_};
             res.set(http::field::location, TargetWithoutToken(target));
-            res.set(http::field::set_cookie, SessionCookie(presented.token, server_.tls != nullptr));
+            res.set(http::field::set_cookie, SessionCookie(presented.token, server_.SpeaksTls()));
             res.set(http::field::cache_control, "no-store");
             return Write(std::move(res));
         }
@@ -384,11 +406,14 @@ void RemoteServer::Impl::Accept() {
             beast::error_code ignored;
             socket.close(ignored);
         } else {
+#if QIV_TLS
             if (tls) {
                 auto session = std::make_shared<HttpSession<TlsStream>>(*this, std::move(socket), *tls);
                 connections.insert(session);
                 session->Start();
-            } else {
+            } else
+#endif
+            {
                 auto session = std::make_shared<HttpSession<PlainStream>>(*this, std::move(socket));
                 connections.insert(session);
                 session->Start();
@@ -421,6 +446,7 @@ RemoteServer::~RemoteServer() { Stop(); }
 
 bool RemoteServer::Start(std::string* error) {
     beast::error_code ec;
+#if QIV_TLS
     if (!impl_->options.tlsCertFile.empty()) {
         auto tls = std::make_unique<net::ssl::context>(net::ssl::context::tls_server);
         tls->set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
@@ -437,6 +463,12 @@ bool RemoteServer::Start(std::string* error) {
         }
         impl_->tls = std::move(tls);
     }
+#else
+    if (!impl_->options.tlsCertFile.empty()) {
+        *error = NoTlsText;
+        return false;
+    }
+#endif
     const net::ip::address address = net::ip::make_address(impl_->options.address, ec);
     if (ec) {
         *error = "not an address: " + impl_->options.address;
@@ -475,6 +507,8 @@ void RemoteServer::Stop() {
 }
 
 uint16_t RemoteServer::Port() const { return impl_->port; }
+
+bool RemoteServerSpeaksTls() { return QIV_TLS != 0; }
 
 void RemoteServer::Publish(int channel, LiveKind kind, std::string message) {
     auto shared = std::make_shared<const std::string>(std::move(message));

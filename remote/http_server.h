@@ -112,5 +112,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Whether this build can speak HTTPS and WSS (the Windows build has no
+// TLS library).
+bool RemoteServerSpeaksTls();
+
 // The text of an HTTP status for error bodies: {"error": "..."}.
 std::string ErrorBody(const std::string& message);
