@@ -280,6 +280,13 @@ void ConfirmValues(UnitHost& host, UnitSession& session, std::vector<SettingChan
 }  // namespace
 
 void UnitServer::Api(const RemoteRequest& r, RemoteReply reply) {
+    // What the token presented may do, so that a page offers no control
+    // that would only be refused.
+    if (r.path == "/api/access") {
+        if (r.method != "GET") return reply(ErrorReply(StatusNotAllowed, "only GET here"));
+        return reply(JsonReply(StatusOk, std::string("{\"role\":\"") +
+                                             (r.role == AccessRole::Control ? "control" : "view") + "\"}"));
+    }
     ApiPath path;
     if (!ParseApiPath(r.path, &path)) return reply(ErrorReply(StatusNotFound, "not found"));
     if (path.list) {

@@ -404,6 +404,28 @@ std::string EditStateJson(UnitSession& session) {
            ",\"compare\":" + CompareJson(CompareCode(session, function));
 }
 
+namespace {
+
+// The section of the panel a setting sits in, by its help topic, which is
+// the section's own: for pages that group the settings as the panel does.
+const char* SectionOf(const ParamDesc& p, int function) {
+    switch (p.helpContext) {
+    case 240: return "Input";
+    case 241: return "Low Cut";
+    case 242: return "Expander";
+    case 243: return "NLC";
+    case 244: return "Delay";
+    case 245: return "De-esser";
+    case 246: return "ALC";
+    case 247: return "Output";
+    case 248: return function == FunctionAnalyser ? "Meter" : "Metering";
+    case 254: return "Analyser";
+    default: return "";
+    }
+}
+
+}  // namespace
+
 std::string SettingsJson(UnitSession& session, bool describe) {
     const int function = session.link.deviceFunction;
     Json described;
@@ -426,7 +448,8 @@ std::string SettingsJson(UnitSession& session, bool describe) {
         d.erase("name");
         d.erase("unitTakes");  // every setting here goes to the unit
         const std::string rest = d.dump(-1, ' ', false, Json::error_handler_t::replace);
-        out += "{\"value\":" + SettingJson(p) + (rest.size() > 2 ? "," + rest.substr(1) : "}");
+        out += "{\"value\":" + SettingJson(p) + ",\"section\":" + JsonString(SectionOf(p, function)) +
+               (rest.size() > 2 ? "," + rest.substr(1) : "}");
     });
     return out + "}";
 }

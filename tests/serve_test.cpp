@@ -138,6 +138,8 @@ TEST_F(ServeTest, EveryEndpointOnTwoUnits) {
     EXPECT_EQ(described["Dither"]["kind"], "selection");
     EXPECT_TRUE(described["Dither"]["labels"].is_array());
     EXPECT_TRUE(described["Dither"].contains("value"));
+    EXPECT_EQ(described["Dither"]["section"], "Output");
+    EXPECT_EQ(described["Expander Ratio"]["section"], "Expander");
     EXPECT_EQ(Get("/api/units/3/settings").status, 404);
     EXPECT_EQ(Get("/api/units/Nowhere/settings").status, 404);
     EXPECT_EQ(Request(http::verb::delete_, "/api/units/1/settings").status, 405);
@@ -220,6 +222,9 @@ TEST_F(ServeTest, TokensOriginsAndTheViewToken) {
     EXPECT_EQ(Get("/api/units", "").status, 401);
     EXPECT_EQ(Get("/api/units", "wrong-token-0123456789").status, 401);
     EXPECT_EQ(Get("/api/units/1/settings", View).status, 200);
+    EXPECT_EQ(Get("/api/access", View).json()["role"], "view");
+    EXPECT_EQ(Get("/api/access").json()["role"], "control");
+    EXPECT_EQ(Get("/api/access", "").status, 401);
     for (const auto& [method, target] : std::vector<std::pair<http::verb, std::string>>{
              {http::verb::patch, "/api/units/1/settings"},
              {http::verb::put, "/api/units/1/setup"},
