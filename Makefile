@@ -40,18 +40,27 @@ FUZZ_PKGS := clang-14 libclang-rt-14-dev
 NET_PKGS := ser2net
 # The Windows download (make dist) and its test.
 DIST_PKGS := zip unzip
+# The web app's tests: Debian's Chromium driven by playwright-core from the
+# npm registry (tests/web/package-lock.json; it downloads no browser). Node
+# and npm come from Debian unless a Node is there already.
+WEB_PKGS := chromium
+WEB_TESTS := tests/web
 
 .PHONY: run-unit test demo bench bench-live bench-ctl bench-remote soak-remote e2e-repeat install deps native win dist fuzz-build fuzz fuzz-smoke fuzz-seeds clean
 
 # Installs what a fresh Debian 12 lacks, and nothing when all is there.
 deps:
-	@missing=""; for p in $(NATIVE_PKGS) $(WIN_PKGS) $(E2E_PKGS) $(FUZZ_PKGS) $(DIST_PKGS) $(NET_PKGS); do \
+	@missing=""; for p in $(NATIVE_PKGS) $(WIN_PKGS) $(E2E_PKGS) $(FUZZ_PKGS) $(DIST_PKGS) $(NET_PKGS) $(WEB_PKGS); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
+	command -v node >/dev/null && command -v npm >/dev/null || missing="$$missing nodejs npm"; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
+	@# Installed again only when the lock file changed since the last time.
+	@cmp -s $(WEB_TESTS)/package-lock.json $(WEB_TESTS)/node_modules/.installed-lock 2>/dev/null || \
+	  (cd $(WEB_TESTS) && npm ci --ignore-scripts --no-audit --no-fund && cp package-lock.json node_modules/.installed-lock)
 
 native: deps
 	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Debug -DQIV_SANITIZE=ON
