@@ -584,8 +584,9 @@ function meterFor(name) {
       set: (v) => {
         el.setAttribute("aria-valuenow", v);
         if (k.kind === "needle") fill.style.left = `${(frac(v) * 100).toFixed(1)}%`;
-        else if (k.kind === "reduction") fill.style.transform = `scaleX(${(1 - frac(v)).toFixed(3)})`;
-        else fill.style.transform = `scaleX(${frac(v).toFixed(3)})`;
+        // Clipped rather than scaled, so that the colours stay at their levels.
+        else if (k.kind === "reduction") fill.style.clipPath = `inset(0 0 0 ${(frac(v) * 100).toFixed(1)}%)`;
+        else fill.style.clipPath = `inset(0 ${(100 - frac(v) * 100).toFixed(1)}% 0 0)`;
         value.textContent = k.kind === "needle" ? Number(v).toFixed(2) : `${Math.round(v)}`;
       },
       peak: (v) => { peak.style.left = `${(frac(v) * 100).toFixed(1)}%`; },
@@ -602,7 +603,8 @@ function renderBands(levels) {
   while (box.children.length < levels.length) box.append(document.createElement("span"));
   while (box.children.length > levels.length) box.lastChild.remove();
   levels.forEach((v, i) => {
-    box.children[i].style.transform = `scaleY(${Math.min(1, Math.max(0, (v + 80) / 80)).toFixed(3)})`;
+    const f = Math.min(1, Math.max(0, (v + 80) / 80));
+    box.children[i].style.clipPath = `inset(${(100 - f * 100).toFixed(1)}% 0 0 0)`;
   });
 }
 
