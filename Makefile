@@ -2,7 +2,8 @@
 #   make test   builds everything (native and Windows) and runs every test
 #   make demo   runs the program under Wine against the simulated unit
 #   make run-unit  runs the program under Wine against a real unit (QIV_TTY, QIV_COM)
-#   make bench  builds optimised and runs the benchmarks
+#   make bench  builds optimised and runs the benchmarks (and the drawing
+#               cost per frame, counted: bench/panel_frames.cpp)
 #   make bench-live  measures the live program under Wine (CPU, click to wire, a held drag)
 #   make bench-remote  measures qiv72ctl serve (latencies, CPU per client)
 #   make soak-remote   ten serve clients over a faulty line for an hour
@@ -120,8 +121,9 @@ fuzz-seeds: fuzz-build
 
 bench: deps
 	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BENCH) -j $(JOBS) --target frame_bench
+	cmake --build $(BENCH) -j $(JOBS) --target frame_bench panel_frames
 	$(BENCH)/bin/frame_bench
+	$(BENCH)/bin/panel_frames
 
 # qiv72ctl unsanitized and optimised, with its manual page. DESTDIR works
 # as usual for packaging.
