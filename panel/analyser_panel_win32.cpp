@@ -1,7 +1,10 @@
 // The analyser panel's paint on Windows: the portable layout of the nine
-// analyser settings, the window fitted to it, and its background painted
-// over the window's paint context. The dispatcher then draws the records.
+// analyser settings, the window fitted to it, and its background painted on
+// the window's panel surface. The dispatcher then draws the records and
+// shows the whole.
 #include "panel/analyser_panel_win32.h"
+
+#include <algorithm>
 
 #include "panel/analyser_layout.h"
 #include "panel/bitmap_cache_win32.h"
@@ -21,19 +24,19 @@ void PaintAnalyserPanel(ParamTables& tables, HWND window) {
     if (paint.Dc() == nullptr) return;
     RECT client = {};
     GetClientRect(window, &client);
-    GdiCanvasTarget target = PanelCanvasTarget(window, paint.Dc(), layout.clientWidth, layout.clientHeight);
-    if (target.dc == nullptr) return;
-    if (target.dc == paint.Dc()) {
-        PaintAnalyserBackground(GdiCanvas(&target), layout, client.right, client.bottom);
-        return;
-    }
-    // Zoomed: the client area beyond the enlarged panel (a window kept wider
-    // than it) is grey like the panel; the background goes onto the surface
-    // whole and is shown once.
-    GdiCanvasTarget whole{paint.Dc()};
-    const PanelCanvas onWindow = GdiCanvas(&whole);
-    onWindow.fill(onWindow.context, 0, 0, client.right, client.bottom, PanelGrey);
-    target.zoomedWindow = nullptr;
-    PaintAnalyserBackground(GdiCanvas(&target), layout, layout.clientWidth, layout.clientHeight);
-    PresentZoomedPanel(window, paint.Dc());
+    const WindowSurface s = PanelSurfaceOf(window, layout.clientWidth, layout.clientHeight);
+    if (s.dc == nullptr) return;
+    // The client area beyond the panel (a window kept larger than it) is
+    // grey like the panel; the panel itself goes onto the surface, which the
+    // drawing pass then shows whole.
+    const int halves = WindowZoomHalves(window);
+    const int right = ScaleToScreen(layout.clientWidth, halves), bottom = ScaleToScreen(layout.clientHeight, halves);
+    GdiCanvasTarget onWindow{paint.Dc()};
+    const PanelCanvas beyond = GdiCanvas(&onWindow);
+    if (client.right > right) beyond.fill(beyond.context, right, 0, client.right - right, client.bottom, PanelGrey);
+    if (client.bottom > bottom)
+        beyond.fill(beyond.context, 0, bottom, std::min<int>(right, client.right), client.bottom - bottom, PanelGrey);
+    GdiCanvasTarget onSurface{s.dc};
+    PaintAnalyserBackground(GdiCanvas(&onSurface), layout, layout.clientWidth, layout.clientHeight);
+    s.surface->WholePanelDrawn();
 }

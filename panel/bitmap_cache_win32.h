@@ -4,8 +4,9 @@
 // with the window's. It is emptied before every full paint, when a panel
 // window is destroyed and when the display changes, so that its contexts
 // always match the display. The canvas draws the control pieces from it onto
-// a window's device context (BitBlt with SRCCOPY or SRCPAINT), fills with a
-// solid brush and draws one-pixel lines with a solid pen.
+// a device context, in the program a panel surface (BitBlt with SRCCOPY or
+// SRCPAINT), fills with a solid brush and draws one-pixel lines with a solid
+// pen.
 // User-interface thread only.
 #pragma once
 
@@ -13,13 +14,9 @@
 
 #include "panel/panel_canvas.h"
 
-// What a canvas draws on: `dc`, the window's own context or, for a zoomed
-// panel, its panel surface (panel/panel_zoom_win32.h); then every piece
-// drawn is also shown enlarged on `shownOn`, the window's context.
+// What a canvas draws on.
 struct GdiCanvasTarget {
     HDC dc;
-    HWND zoomedWindow = nullptr;
-    HDC shownOn = nullptr;
 };
 
 // A canvas over `target`, which must outlive it.

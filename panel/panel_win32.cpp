@@ -43,17 +43,20 @@ void PaintBackground(const PanelShell& shell, HWND window, int panelType) {
     }
 }
 
-// The drawing pass; the mode refresh first.
+// The drawing pass, onto the window's panel surface, and what it changed
+// shown on the window; the mode refresh first. Before the first paint there
+// is no surface: nothing is drawn and the Redraw bits stay.
 void DrawControls(const PanelShell& shell, HWND window, ParamDesc* table, int count, bool all) {
     shell.refreshModeState();
     // The refresh may have closed the window (the analyser settings window
     // when the function changes).
     if (!IsWindow(window)) return;
-    WindowDc dc(window);
-    if (dc.Get() == nullptr) return;
-    GdiCanvasTarget target = PanelCanvasTarget(window, dc.Get(), -1, -1);
-    if (target.dc == nullptr) return;
-    DrawMarkedControls(GdiCanvas(&target), table, count, all);
+    const WindowSurface s = PanelSurfaceOf(window, -1, -1);
+    if (s.dc == nullptr) return;
+    GdiCanvasTarget target{s.dc};
+    const PanelCanvas onSurface = GdiCanvas(&target);
+    DrawMarkedControls(s.surface->Canvas(&onSurface), table, count, all);
+    PresentPanel(window);
 }
 
 LRESULT OnPaint(const PanelShell& shell, HWND window, ParamDesc* table, int count, int panelType) {
@@ -131,28 +134,14 @@ LRESULT PanelDispatch(const PanelShell& shell, HWND window, ParamDesc* table, in
     }
 }
 
-void DrawSunkenFrame(HDC dc, int left, int top, int right, int bottom) {
-    GdiCanvasTarget target{dc};
-    DrawSunkenFrame(GdiCanvas(&target), left, top, right, bottom);
-}
-
-GdiCanvasTarget PanelCanvasTarget(HWND window, HDC windowDc, int width, int height) {
-    GdiCanvasTarget target{PanelDrawingDc(window, windowDc, width, height)};
-    if (target.dc != windowDc) {
-        target.zoomedWindow = window;
-        target.shownOn = windowDc;
-    }
-    return target;
-}
-
 void PaintBitmapPanel(HWND window, int resource, int width, int height, bool fit) {
     if (!fit) InvalidateRect(window, nullptr, FALSE);
     RefreshWindowZoom(window, width, height);
     PaintScope paint(window);
     if (fit) FitWindowToPanel(window, width, height, false);
     if (paint.Dc() == nullptr) return;
-    const HDC dc = PanelDrawingDc(window, paint.Dc(), width, height);
-    if (dc == nullptr) return;
+    const WindowSurface s = PanelSurfaceOf(window, width, height);
+    if (s.dc == nullptr) return;
     // Loaded anew for every paint and released at its end.
     MemoryDc memory(paint.Dc());
     GdiObject<HBITMAP> bitmap(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resource)));
@@ -163,8 +152,9 @@ void PaintBitmapPanel(HWND window, int resource, int width, int height, bool fit
     if (width > info.bmWidth) width = info.bmWidth;
     if (height > info.bmHeight) height = info.bmHeight;
     SelectScope selected(memory.Get(), bitmap.Get());
-    BitBlt(dc, 0, 0, width, height, memory.Get(), 0, 0, SRCCOPY);
-    if (dc != paint.Dc()) PresentZoomedPanel(window, paint.Dc());
+    BitBlt(s.dc, 0, 0, width, height, memory.Get(), 0, 0, SRCCOPY);
+    // The controls are drawn over it next, and the window gets the whole.
+    s.surface->WholePanelDrawn();
 }
 
 void PaintEmptyPanel(HWND window) {

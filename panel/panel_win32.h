@@ -23,23 +23,16 @@ inline constexpr UINT PanelRedraw = MSG_PANEL_REDRAW;
 // records of `shell`'s session. Returns 0 when the panel handled it and -1
 // otherwise; -1 at once, doing nothing, for a null or minimised window. A
 // paint or a redraw request runs the drawing pass: the mode refresh first,
-// then every record (paint) or those marked Redraw onto the window; without
-// a device context nothing is drawn and the Redraw bits stay.
+// then every record (paint) or those marked Redraw onto the window's panel
+// surface, and what changed onto the window; before the first paint nothing
+// is drawn and the Redraw bits stay.
 LRESULT PanelDispatch(const PanelShell& shell, HWND window, ParamDesc* table, int count, int panelType, UINT msg,
                       WPARAM wParam, LPARAM lParam);
 
-// The canvas target for drawing a panel of width x height panel pixels
-// (negative: as drawn before) on `windowDc`: the window itself at 100 %, its
-// zoomed panel surface above. A null dc when there is nothing to draw on.
-struct GdiCanvasTarget;
-GdiCanvasTarget PanelCanvasTarget(HWND window, HDC windowDc, int width, int height);
-
-// A one-pixel sunken frame around left..right, top..bottom.
-void DrawSunkenFrame(HDC dc, int left, int top, int right, int bottom);
-
-// Paints a bitmap panel: the bitmap resource copied to the client origin.
-// With `fit` the window is first fitted to width x height; without it the
-// whole client area is invalidated first, so that the paint covers it.
+// Paints a bitmap panel: the bitmap resource copied to the origin of the
+// window's panel surface, which the drawing pass then shows whole. With
+// `fit` the window is first fitted to width x height; without it the whole
+// client area is invalidated first, so that the paint covers it.
 void PaintBitmapPanel(HWND window, int resource, int width, int height, bool fit);
 
 // The empty panel of the main window without a device function: 300 x 20

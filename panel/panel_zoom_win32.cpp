@@ -51,10 +51,8 @@ struct WindowZoom {
     int halves = ZoomHalves100;
     int panelWidth = -1, panelHeight = -1;  // the last panel size asked for
     std::unique_ptr<DibSurface> panel;      // the panel at 100 %
-    std::unique_ptr<DibSurface> screen;     // the panel enlarged
-    std::vector<uint32_t> shown;            // the panel as the window shows it (what was enlarged last)
-    ShownPieces pieces;                     // where shown holds which bitmap rows
-    std::vector<ShownPieces::RowSpan> stale;  // kept to spare an allocation per piece
+    std::unique_ptr<DibSurface> screen;     // the panel enlarged; none at 100 %
+    PanelSurface shown;                     // what the window shows of the panel
 };
 
 // The main window and the analyser settings window; a spare for safety.
@@ -107,8 +105,7 @@ int ScreenDpi() {
 void ResetSurfaces(WindowZoom& w) {
     w.screen.reset();
     w.panel.reset();
-    w.shown.clear();
-    w.pieces.Reset(0);
+    w.shown.Reset(0, 0);
 }
 
 }  // namespace
@@ -170,79 +167,46 @@ void ForgetWindowZoom(HWND window) {
     if (WindowZoom* w = Find(window)) *w = WindowZoom{};
 }
 
-HDC PanelDrawingDc(HWND window, HDC windowDc, int width, int height) {
+WindowSurface PanelSurfaceOf(HWND window, int width, int height) {
     WindowZoom* w = Find(window);
-    if (w == nullptr || w->halves == ZoomHalves100) return windowDc;
-    if (width < 0 || height < 0) return w->panel != nullptr ? w->panel->Dc() : nullptr;
+    if (w == nullptr) return {nullptr, nullptr};
+    if (width < 0 || height < 0) return {w->panel != nullptr ? w->panel->Dc() : nullptr, &w->shown};
     if (w->panel == nullptr || w->panel->Width() != width || w->panel->Height() != height) {
         ResetSurfaces(*w);
-        if (width == 0 || height == 0) return nullptr;
+        if (width == 0 || height == 0) return {nullptr, nullptr};
         w->panel = std::make_unique<DibSurface>(width, height);
-        w->screen = std::make_unique<DibSurface>(ScaleToScreen(width, w->halves), ScaleToScreen(height, w->halves));
-        if (!w->panel->Valid() || !w->screen->Valid()) {
+        if (w->halves != ZoomHalves100)
+            w->screen = std::make_unique<DibSurface>(ScaleToScreen(width, w->halves), ScaleToScreen(height, w->halves));
+        if (!w->panel->Valid() || (w->halves != ZoomHalves100 && !w->screen->Valid())) {
             ResetSurfaces(*w);
-            return nullptr;
+            return {nullptr, nullptr};
         }
-        w->shown.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-        w->pieces.Reset(height);
+        w->shown.Reset(width, height);
     }
-    return w->panel->Dc();
+    return {w->panel->Dc(), &w->shown};
 }
 
-namespace {
-
-// `all`: show the whole rectangle; else only its pixels that changed.
-void Present(WindowZoom* w, HDC windowDc, int x, int y, int width, int height, bool all) {
-    if (w == nullptr || w->panel == nullptr || w->screen == nullptr || windowDc == nullptr) return;
+void PresentPanel(HWND window) {
+    WindowZoom* w = Find(window);
+    if (w == nullptr || w->panel == nullptr || !w->shown.Pending()) return;
     const DibSurface& panel = *w->panel;
-    DibSurface& screen = *w->screen;
-    // Only what lies on the panel.
-    if (x < 0) width += x, x = 0;
-    if (y < 0) height += y, y = 0;
-    if (x + width > panel.Width()) width = panel.Width() - x;
-    if (y + height > panel.Height()) height = panel.Height() - y;
-    if (width <= 0 || height <= 0) return;
     GdiFlush();  // the drawing into the panel surface must be in its pixels
-    if (all && x == 0 && y == 0 && width == panel.Width() && height == panel.Height()) w->pieces.Reset(height);
-    PanelPixelRect r = {x, y, width, height};
-    if (!all) r = ChangedPanelPixels(panel.Bits(), w->shown.data(), panel.Width(), x, y, width, height);
-    if (r.w == 0 || r.h == 0) return;
-    ZoomPixels(panel.Bits(), panel.Width(), r.x, r.y, r.w, r.h, screen.Bits(), screen.Width(), w->halves);
-    for (int32_t row = r.y; row < r.y + r.h; ++row) {
-        const size_t at = static_cast<size_t>(row) * static_cast<size_t>(panel.Width()) + static_cast<size_t>(r.x);
-        std::copy(panel.Bits() + at, panel.Bits() + at + r.w, w->shown.begin() + static_cast<std::ptrdiff_t>(at));
+    const std::vector<PanelPixelRect>& changes = w->shown.Changes(panel.Bits());
+    if (changes.empty()) return;
+    WindowDc dc(window);
+    if (dc.Get() == nullptr) {
+        w->shown.WholePanelDrawn();  // nothing reached the window: all of it next time
+        return;
     }
-    const int left = ScaleToScreen(r.x, w->halves), top = ScaleToScreen(r.y, w->halves);
-    BitBlt(windowDc, left, top, ScaleToScreen(r.x + r.w, w->halves) - left, ScaleToScreen(r.y + r.h, w->halves) - top,
-           screen.Dc(), left, top, SRCCOPY);
-}
-
-}  // namespace
-
-void PresentZoomed(HWND window, HDC windowDc, int x, int y, int width, int height) {
-    WindowZoom* w = Find(window);
-    if (w == nullptr) return;
-    w->pieces.Drawn(x, y, width, height);
-    Present(w, windowDc, x, y, width, height, false);
-}
-
-const std::vector<ShownPieces::RowSpan>* RowsToCopy(HWND window, HDC windowDc, int slot, int srcX, int srcY, int x,
-                                                     int y, int width, int height) {
-    WindowZoom* w = Find(window);
-    if (w == nullptr) return nullptr;
-    if (w->panel == nullptr || w->screen == nullptr || windowDc == nullptr) {
-        w->pieces.Drawn(x, y, width, height);  // not shown: nothing of it may be taken as shown
-        return nullptr;
+    for (const PanelPixelRect& r : changes) {
+        if (w->screen == nullptr) {
+            BitBlt(dc.Get(), r.x, r.y, r.w, r.h, panel.Dc(), r.x, r.y, SRCCOPY);
+            continue;
+        }
+        DibSurface& screen = *w->screen;
+        ZoomPixels(panel.Bits(), panel.Width(), r.x, r.y, r.w, r.h, screen.Bits(), screen.Width(), w->halves);
+        const int left = ScaleToScreen(r.x, w->halves), top = ScaleToScreen(r.y, w->halves);
+        BitBlt(dc.Get(), left, top, ScaleToScreen(r.x + r.w, w->halves) - left,
+               ScaleToScreen(r.y + r.h, w->halves) - top, screen.Dc(), left, top, SRCCOPY);
     }
-    w->pieces.Copied(slot, srcX, srcY, x, y, width, height, w->stale);
-    return &w->stale;
-}
-
-void PresentZoomedRows(HWND window, HDC windowDc, int x, int y, int width, int height) {
-    Present(Find(window), windowDc, x, y, width, height, false);
-}
-
-void PresentZoomedPanel(HWND window, HDC windowDc) {
-    WindowZoom* w = Find(window);
-    if (w != nullptr && w->panel != nullptr) Present(w, windowDc, 0, 0, w->panel->Width(), w->panel->Height(), true);
 }
