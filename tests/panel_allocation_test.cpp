@@ -6,9 +6,11 @@
 
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "panel/analyser_layout.h"
 #include "panel/control_drawing.h"
+#include "panel/panel_surface.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -95,6 +97,55 @@ TEST(NoAllocation, AnalyserPanelPaints) {
     Counting = false;
     EXPECT_EQ(Allocations, 0);
     EXPECT_GT(Copies, 6 * 60);
+    FreshStart();
+}
+
+// The frame path of a panel window: a redraw through its surface and what
+// it hands to the window, once the surface has seen a first frame.
+struct Pixels {
+    std::vector<uint32_t> image;
+    int width, height;
+};
+
+PanelCanvas PaintingCanvas(Pixels* p) {
+    PanelCanvas c{};
+    c.context = p;
+    // Each piece leaves its own colour, so that moved meters change pixels.
+    c.copy = [](void* ctx, int slot, int, int sy, int w, int h, int dx, int dy, BlitMode) {
+        Pixels& s = *static_cast<Pixels*>(ctx);
+        for (int y = dy; y < dy + h; ++y)
+            for (int x = dx; x < dx + w; ++x)
+                if (x >= 0 && y >= 0 && x < s.width && y < s.height)
+                    s.image[static_cast<size_t>(y * s.width + x)] = static_cast<uint32_t>(slot * 977 + sy + y - dy);
+    };
+    c.fill = [](void*, int, int, int, int, uint32_t) {};
+    c.line = [](void*, int, int, int, int, uint32_t) {};
+    return c;
+}
+
+TEST(NoAllocation, FrameRedrawsThroughThePanelSurface) {
+    FreshStart();
+    Pixels pixels{std::vector<uint32_t>(600 * 400, 0), 600, 400};
+    const PanelCanvas onSurface = PaintingCanvas(&pixels);
+    PanelSurface surface;
+    surface.Reset(pixels.width, pixels.height);
+    ParamDesc* table = Unit.tables.dualMono;
+    const auto frame = [&](int k) {
+        for (int i = 0; i < DualMonoCount; ++i) {
+            table[i].value = table[i].min + (table[i].max - table[i].min) * ((i + k) % 7) / 6.0;
+            table[i].flags |= Redraw;
+        }
+        DrawMarkedControls(surface.Canvas(&onSurface), table, DualMonoCount, k == 0);
+        return surface.Changes(pixels.image.data()).size();
+    };
+    for (int k = 0; k < 7; ++k) frame(k);  // every level once: the lists have their room
+    Allocations = 0;
+    size_t copies = 0;
+    Counting = true;
+    for (int k = 0; k < 7; ++k) copies += frame(k);
+    Counting = false;
+    EXPECT_EQ(Allocations, 0);
+    EXPECT_GT(copies, 7u);
     FreshStart();
 }
 
