@@ -11,6 +11,7 @@
 #include "panel/panel_bitmaps.h"
 #include "panel/panel_win32.h"
 #include "panel/panel_zoom_win32.h"
+#include "panel/pixel_canvas.h"
 #include "panel/window_fit_win32.h"
 #include "win32/win32_handles.h"
 
@@ -36,7 +37,7 @@ void PaintAnalyserPanel(ParamTables& tables, HWND window) {
     if (client.right > right) beyond.fill(beyond.context, right, 0, client.right - right, client.bottom, PanelGrey);
     if (client.bottom > bottom)
         beyond.fill(beyond.context, 0, bottom, std::min<int>(right, client.right), client.bottom - bottom, PanelGrey);
-    GdiCanvasTarget onSurface{s.dc};
-    PaintAnalyserBackground(GdiCanvas(&onSurface), layout, layout.clientWidth, layout.clientHeight);
+    PixelCanvasTarget onSurface{s.pixels, PanelBitmapPixels, nullptr};
+    PaintAnalyserBackground(PixelCanvas(&onSurface), layout, layout.clientWidth, layout.clientHeight);
     s.surface->WholePanelDrawn();
 }

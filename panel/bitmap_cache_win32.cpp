@@ -1,69 +1,49 @@
 // The panel bitmap cache and the canvas over a device context.
 #include "panel/bitmap_cache_win32.h"
 
+#include <vector>
+
 #include "panel/panel_bitmaps.h"
 #include "win32/win32_handles.h"
 
 namespace {
 
-// One slot of the cache. A bitmap resource that fails to load leaves the
-// slot loaded with no bitmap: nothing is drawn from it and it is not tried
-// again before the next release.
+// One slot of the cache.
 struct CachedSlot {
     bool loaded = false;
-    MemoryDc memory;
-    GdiObject<HBITMAP> bitmap;
-    HGDIOBJ previous = nullptr;     // what the memory context held before the bitmap
-    int32_t width = 0, height = 0;  // the loaded bitmap's real size; 0 without one
-
-    ~CachedSlot() { Release(); }
-    // The old object goes back into the context first: a bitmap still
-    // selected into a context cannot be deleted.
-    void Release() {
-        if (memory.Get() != nullptr && previous != nullptr) SelectObject(memory.Get(), previous);
-        previous = nullptr;
-        bitmap.Reset();
-        memory.Reset();
-        width = height = 0;
-        loaded = false;
-    }
+    std::vector<uint32_t> pixels;
+    PixelImage image;  // over `pixels`; none when the resource did not load
 };
 
 // The cache (user-interface thread only).
 CachedSlot Cache[PanelBitmapSlotCount];
 
-const CachedSlot* LoadSlot(int slot, HDC like) {
-    const PanelBitmapSlot* entry = BitmapSlot(slot);
-    if (entry == nullptr) return nullptr;
-    CachedSlot& c = Cache[slot];
-    if (c.loaded) return &c;
-    c.Release();
-    c.loaded = true;
-    c.memory.Reset(CreateCompatibleDC(like));
-    c.bitmap.Reset(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(entry->resource)));
-    if (c.memory.Get() == nullptr || c.bitmap.Get() == nullptr) return &c;
+// The bitmap as the display takes it (LoadBitmap), read back as top-down
+// 32-bit pixels; the byte above the colour is cleared, as a surface holds it.
+void Load(CachedSlot& c, int resource) {
+    GdiObject<HBITMAP> bitmap(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resource)));
     BITMAP info = {};
-    if (GetObjectA(c.bitmap.Get(), sizeof info, &info) == sizeof info) {
-        c.width = info.bmWidth;
-        c.height = info.bmHeight;
+    if (bitmap.Get() == nullptr || GetObjectA(bitmap.Get(), sizeof info, &info) != sizeof info) return;
+    if (info.bmWidth <= 0 || info.bmHeight <= 0) return;
+    BITMAPINFO format = {};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = info.bmWidth;
+    format.bmiHeader.biHeight = -info.bmHeight;  // top-down rows
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    c.pixels.assign(static_cast<size_t>(info.bmWidth) * static_cast<size_t>(info.bmHeight), 0);
+    const HDC screen = GetDC(nullptr);
+    const int rows = screen != nullptr ? GetDIBits(screen, bitmap.Get(), 0, static_cast<UINT>(info.bmHeight),
+                                                   c.pixels.data(), &format, DIB_RGB_COLORS)
+                                       : 0;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    if (rows != info.bmHeight) {
+        c.pixels.clear();
+        return;
     }
-    c.previous = SelectObject(c.memory.Get(), c.bitmap.Get());
-    if (c.previous == nullptr) c.width = c.height = 0;  // not selected: draw nothing from it
-    return &c;
-}
-
-// The control drawing keeps every piece inside the sizes of the panel
-// bitmap table; this cuts it to the bitmap really loaded as well, so that
-// no copy reads outside it whatever the resource holds.
-void CopyPiece(void* context, int slot, int srcX, int srcY, int width, int height, int dstX, int dstY,
-               BlitMode mode) {
-    const HDC dc = static_cast<GdiCanvasTarget*>(context)->dc;
-    const CachedSlot* c = LoadSlot(slot, dc);
-    if (c == nullptr || c->width == 0 || srcX < 0 || srcY < 0) return;
-    if (srcX + width > c->width) width = c->width - srcX;
-    if (srcY + height > c->height) height = c->height - srcY;
-    if (width <= 0 || height <= 0) return;
-    BitBlt(dc, dstX, dstY, width, height, c->memory.Get(), srcX, srcY, mode == BlitMode::Or ? SRCPAINT : SRCCOPY);
+    for (uint32_t& p : c.pixels) p &= 0x00FFFFFFu;
+    c.image = {c.pixels.data(), info.bmWidth, info.bmHeight};
 }
 
 COLORREF ColourOf(uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
@@ -87,15 +67,25 @@ void Line(void* context, int x0, int y0, int x1, int y1, uint32_t rgb) {
 
 }  // namespace
 
-PanelCanvas GdiCanvas(GdiCanvasTarget* target) {
-    PanelCanvas canvas{};
-    canvas.context = target;
-    canvas.copy = CopyPiece;
-    canvas.fill = Fill;
-    canvas.line = Line;
-    return canvas;
+const PixelImage* PanelBitmapPixels(void*, int slot) {
+    const PanelBitmapSlot* entry = BitmapSlot(slot);
+    if (entry == nullptr) return nullptr;
+    CachedSlot& c = Cache[slot];
+    if (!c.loaded) {
+        c.loaded = true;
+        Load(c, entry->resource);
+    }
+    return &c.image;
 }
 
 void ReleasePanelBitmaps() {
-    for (CachedSlot& c : Cache) c.Release();
+    for (CachedSlot& c : Cache) c = CachedSlot{};
+}
+
+PanelCanvas GdiCanvas(GdiCanvasTarget* target) {
+    PanelCanvas canvas{};
+    canvas.context = target;
+    canvas.fill = Fill;
+    canvas.line = Line;
+    return canvas;
 }

@@ -10,6 +10,7 @@
 #include "panel/panel_input.h"
 #include "panel/panel_shell_win32.h"
 #include "panel/panel_zoom_win32.h"
+#include "panel/pixel_canvas.h"
 #include "panel/value_dialogs_win32.h"
 #include "panel/window_fit_win32.h"
 #include "win32/win32_handles.h"
@@ -53,8 +54,8 @@ void DrawControls(const PanelShell& shell, HWND window, ParamDesc* table, int co
     if (!IsWindow(window)) return;
     const WindowSurface s = PanelSurfaceOf(window, -1, -1);
     if (s.dc == nullptr) return;
-    GdiCanvasTarget target{s.dc};
-    const PanelCanvas onSurface = GdiCanvas(&target);
+    PixelCanvasTarget target{s.pixels, PanelBitmapPixels, nullptr};
+    const PanelCanvas onSurface = PixelCanvas(&target);
     DrawMarkedControls(s.surface->Canvas(&onSurface), table, count, all);
     PresentPanel(window);
 }
@@ -153,7 +154,9 @@ void PaintBitmapPanel(HWND window, int resource, int width, int height, bool fit
     if (height > info.bmHeight) height = info.bmHeight;
     SelectScope selected(memory.Get(), bitmap.Get());
     BitBlt(s.dc, 0, 0, width, height, memory.Get(), 0, 0, SRCCOPY);
-    // The controls are drawn over it next, and the window gets the whole.
+    // The controls are drawn over it next, on its pixels, and the window
+    // gets the whole.
+    GdiFlush();
     s.surface->WholePanelDrawn();
 }
 

@@ -169,28 +169,30 @@ void ForgetWindowZoom(HWND window) {
 
 WindowSurface PanelSurfaceOf(HWND window, int width, int height) {
     WindowZoom* w = Find(window);
-    if (w == nullptr) return {nullptr, nullptr};
-    if (width < 0 || height < 0) return {w->panel != nullptr ? w->panel->Dc() : nullptr, &w->shown};
-    if (w->panel == nullptr || w->panel->Width() != width || w->panel->Height() != height) {
+    if (w == nullptr) return {nullptr, {}, nullptr};
+    if (width < 0 || height < 0) {
+        if (w->panel == nullptr) return {nullptr, {}, nullptr};
+    } else if (w->panel == nullptr || w->panel->Width() != width || w->panel->Height() != height) {
         ResetSurfaces(*w);
-        if (width == 0 || height == 0) return {nullptr, nullptr};
+        if (width == 0 || height == 0) return {nullptr, {}, nullptr};
         w->panel = std::make_unique<DibSurface>(width, height);
         if (w->halves != ZoomHalves100)
             w->screen = std::make_unique<DibSurface>(ScaleToScreen(width, w->halves), ScaleToScreen(height, w->halves));
         if (!w->panel->Valid() || (w->halves != ZoomHalves100 && !w->screen->Valid())) {
             ResetSurfaces(*w);
-            return {nullptr, nullptr};
+            return {nullptr, {}, nullptr};
         }
         w->shown.Reset(width, height);
     }
-    return {w->panel->Dc(), &w->shown};
+    const DibSurface& panel = *w->panel;
+    return {panel.Dc(), {panel.Bits(), panel.Width(), panel.Height()}, &w->shown};
 }
 
 void PresentPanel(HWND window) {
     WindowZoom* w = Find(window);
     if (w == nullptr || w->panel == nullptr || !w->shown.Pending()) return;
     const DibSurface& panel = *w->panel;
-    GdiFlush();  // the drawing into the panel surface must be in its pixels
+    GdiFlush();  // what the system drew on the surface (a background) must be in its pixels
     const std::vector<PanelPixelRect>& changes = w->shown.Changes(panel.Bits());
     if (changes.empty()) return;
     WindowDc dc(window);

@@ -2,16 +2,18 @@
 // DPI and the Panel Size choice, stepped down to fit the work area) and its
 // panel surface, which every drawing lands on first.
 //
-// At every zoom the canvas draws onto a panel-sized surface (a 32-bit DIB
-// section); at the end of a drawing pass the window gets what changed
-// (PanelSurface), at 100 % copied as it is, above enlarged by the portable
-// ZoomPixels (nearest neighbour). User-interface thread only.
+// At every zoom the panel is drawn onto a panel-sized surface (a 32-bit DIB
+// section, drawn on by the pixel canvas); at the end of a drawing pass the
+// window gets what changed (PanelSurface), at 100 % copied as it is, above
+// enlarged by the portable ZoomPixels (nearest neighbour). User-interface
+// thread only.
 #pragma once
 
 #include <windows.h>
 
 #include "panel/panel_surface.h"
 #include "panel/panel_zoom.h"
+#include "panel/pixel_canvas.h"
 
 // The Panel Size choice for every panel window (Auto at start).
 void SetPanelSizeChoice(PanelSize size);
@@ -32,11 +34,12 @@ int WindowZoomHalves(HWND window);
 void ForgetWindowZoom(HWND window);
 
 // The window's panel surface for a panel of width x height panel pixels,
-// made or remade for that size (negative: the surface as it is): the device
-// context to draw on and what the window shows of it. A null dc when there
+// made or remade for that size (negative: the surface as it is): its device
+// context, its pixels and what the window shows of it. A null dc when there
 // is none (never painted, or the surface could not be made).
 struct WindowSurface {
     HDC dc;
+    PixelImage pixels;
     PanelSurface* surface;
 };
 WindowSurface PanelSurfaceOf(HWND window, int width, int height);

@@ -4,10 +4,16 @@
 // copy of at most 1.5 times the pixels that changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
+#include "panel/analyser_layout.h"
+#include "panel/control_drawing.h"
 #include "panel/panel_surface.h"
+#include "panel/pixel_canvas.h"
 #include "tests/panel_recorder.h"
+#include "tests/test_support.h"
 #include "tools/render/panel_replay.h"
 
 namespace {
@@ -29,6 +35,14 @@ PanelCanvas PlainCanvas(Plain* p) {
                 if (i >= 0 && j >= 0 && i < s.width && j < s.height) s.pixels[static_cast<size_t>(j * s.width + i)] = rgb;
     };
     return c;
+}
+
+// A bitmap panel's background as the art folder holds it.
+std::vector<uint32_t> LoadedBackground(int type) {
+    SoftCanvas canvas;
+    std::string error;
+    EXPECT_TRUE(LoadPanelBackground(Unit.tables, &canvas, QIV_ART_DIR, type, &error)) << error;
+    return canvas.target.pixels;
 }
 
 struct Fill {
@@ -85,6 +99,67 @@ TEST(PanelSurface, GivesTheWindowWhatChanged) {
         surface.WholePanelDrawn();
         ASSERT_EQ(surface.Changes(plain.pixels.data()).size(), 1u) << c.what << ": a paint is shown whole";
     }
+}
+
+// The program's canvas over the generated bitmaps, beside the software
+// canvas that the golden images come from.
+struct PixelTarget {
+    PixelImage slots[PanelBitmapSlotCount];
+    std::vector<uint32_t> pixels;
+    PixelCanvasTarget target{};
+
+    explicit PixelTarget(const RgbImage& start) : pixels(start.pixels) {
+        SoftCanvas& art = ArtCanvas();
+        for (int s = 0; s < PanelBitmapSlotCount; ++s)
+            slots[s] = {art.slots[s].pixels.data(), art.slots[s].width, art.slots[s].height};
+        target = {{pixels.data(), start.width, start.height},
+                  [](void* context, int slot) -> const PixelImage* {
+                      auto* t = static_cast<PixelTarget*>(context);
+                      return slot >= 0 && slot < PanelBitmapSlotCount ? &t->slots[slot] : nullptr;
+                  },
+                  this};
+    }
+};
+
+TEST(PixelCanvas, PaintsAsTheSoftwareCanvas) {
+    // Every panel with the golden images' values.
+    for (int type : {PanelDualMono, PanelStereo, PanelAnalyserSettings, PanelAnalyser}) {
+        FreshStart();
+        ApplyDemoValues(Unit.tables, type);
+        SoftCanvas soft;
+        std::string error;
+        ASSERT_TRUE(RenderPanel(Unit.tables, &soft, QIV_ART_DIR, type, &error)) << error;
+        RgbImage start = soft.target;
+        if (type == PanelAnalyser) std::fill(start.pixels.begin(), start.pixels.end(), 0u);
+        PixelTarget p(start);
+        const PanelCanvas canvas = PixelCanvas(&p.target);
+        if (type == PanelAnalyser) {
+            PaintAnalyserBackground(canvas, LayOutAnalyserPanel(Unit.tables), start.width, start.height);
+        } else {
+            const std::vector<uint32_t> background = LoadedBackground(type);
+            std::copy(background.begin(), background.end(), p.pixels.begin());
+        }
+        int count = 0;
+        ParamDesc* table = RenderTable(Unit.tables, type, &count);
+        DrawMarkedControls(canvas, table, count, true);
+        EXPECT_TRUE(p.pixels == soft.target.pixels) << "panel type " << type;
+    }
+    FreshStart();
+    // Pieces and lines across every edge, plain and OR-ed.
+    SoftCanvas& art = ArtCanvas();
+    SoftCanvas soft;
+    for (int s = 0; s < PanelBitmapSlotCount; ++s) soft.slots[s] = art.slots[s];
+    soft.target = RgbImage(30, 20, 0x123456);
+    PixelTarget p(soft.target);
+    for (const PanelCanvas& c : {CanvasOf(&soft), PixelCanvas(&p.target)}) {
+        c.copy(c.context, 1, 6, 0, 12, 9, -4, -3, BlitMode::Copy);
+        c.copy(c.context, 1, 30, 0, 12, 9, 25, 15, BlitMode::Or);
+        c.copy(c.context, 1, 0, 0, 600, 9, 3, 8, BlitMode::Copy);  // wider than the bitmap
+        c.fill(c.context, -2, 17, 40, 9, 0xABCDEF);
+        c.line(c.context, -3, 5, 35, 5, 0x010203);
+        c.line(c.context, 29, -1, 29, 25, 0x040506);
+    }
+    EXPECT_TRUE(p.pixels == soft.target.pixels);
 }
 
 // The unit's frames through the drawing pass: after every frame the window

@@ -8,8 +8,10 @@
 #include "link/link_state.h"
 #include "link/unit_session.h"
 #include "model/param_tables.h"
+#include "panel/analyser_layout.h"
 #include "panel/control_drawing.h"
 #include "panel/panel_surface.h"
+#include "panel/pixel_canvas.h"
 #include "tools/render/soft_canvas.h"
 #include "tools/sim/unit_model.h"
 
@@ -59,8 +61,10 @@ struct Replay {
     int panelType = 0;
     bool painted = false;
     bool checkPaint = false;
-    SoftCanvas surface;  // the panel surface, with the bitmaps
-    SoftCanvas paint;    // a whole paint to compare with
+    SoftCanvas paint;  // the bitmaps, and a whole paint to compare with
+    PixelImage slots[PanelBitmapSlotCount];
+    std::vector<uint32_t> surface;  // drawn on as the program draws
+    PixelCanvasTarget onSurface{};
     RgbImage background;
     RgbImage window;
     PanelSurface shown;
@@ -71,21 +75,27 @@ struct Replay {
 // The window gets the rectangles the surface gives it; `frame` counts them
 // and the pixels they change.
 void Present(Replay& r) {
-    const std::vector<uint32_t>& now = r.surface.target.pixels;
+    const std::vector<uint32_t>& now = r.surface;
     for (size_t i = 0; i < now.size(); ++i)
         if (now[i] != r.window.pixels[i]) ++r.frame.pixelsChanged;
     for (const PanelPixelRect& c : r.shown.Changes(now.data())) {
         ++r.frame.windowCopies;
         r.frame.pixelsCopied += static_cast<int64_t>(c.w) * c.h;
         for (int32_t y = c.y; y < c.y + c.h; ++y)
-            for (int32_t x = c.x; x < c.x + c.w; ++x) r.window.At(x, y) = r.surface.target.At(x, y);
+            for (int32_t x = c.x; x < c.x + c.w; ++x)
+                r.window.At(x, y) = now[static_cast<size_t>(y) * static_cast<size_t>(r.window.width) + x];
     }
+}
+
+const PixelImage* SlotOf(void* context, int slot) {
+    Replay& r = *static_cast<Replay*>(context);
+    return slot >= 0 && slot < PanelBitmapSlotCount ? &r.slots[slot] : nullptr;
 }
 
 // The drawing pass of a redraw request, as the window program runs it.
 void Pass(Replay& r, bool all) {
-    const PanelCanvas soft = CanvasOf(&r.surface);
-    Counter onSurface{&soft};
+    const PanelCanvas pixels = PixelCanvas(&r.onSurface);
+    Counter onSurface{&pixels};
     const PanelCanvas counted = CountingCanvas(&onSurface);
     const PanelCanvas tracked = r.shown.Canvas(&counted);
     Counter pieces{&tracked};
@@ -163,14 +173,21 @@ bool ReplayPanel(ReplayScene scene, int frames, const std::string& artFolder, bo
     }
 
     // The paint: background, every control, the whole panel to the window.
-    if (!LoadSlotBitmaps(&r.surface, artFolder, error) ||
-        !LoadPanelBackground(r.session.tables, &r.surface, artFolder, r.panelType, error))
+    if (!LoadSlotBitmaps(&r.paint, artFolder, error) ||
+        !LoadPanelBackground(r.session.tables, &r.paint, artFolder, r.panelType, error))
         return false;
-    r.background = r.surface.target;
-    if (checkPaint)
-        for (int s = 0; s < PanelBitmapSlotCount; ++s) r.paint.slots[s] = r.surface.slots[s];
-    r.window = RgbImage(r.background.width, r.background.height, 0);
-    r.shown.Reset(r.background.width, r.background.height);
+    r.background = r.paint.target;
+    for (int s = 0; s < PanelBitmapSlotCount; ++s)
+        r.slots[s] = {r.paint.slots[s].pixels.data(), r.paint.slots[s].width, r.paint.slots[s].height};
+    const int32_t width = r.background.width, height = r.background.height;
+    r.surface.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    r.onSurface = {{r.surface.data(), width, height}, SlotOf, &r};
+    if (r.panelType == PanelAnalyser)
+        PaintAnalyserBackground(PixelCanvas(&r.onSurface), LayOutAnalyserPanel(r.session.tables), width, height);
+    else
+        std::copy(r.background.pixels.begin(), r.background.pixels.end(), r.surface.begin());
+    r.window = RgbImage(width, height, 0);
+    r.shown.Reset(width, height);
     r.painted = true;
     Pass(r, true);
     r.frame = ReplayFrame{};

@@ -1,10 +1,12 @@
 // A busy stretch of the unit's frames drawn as the program draws them, and
 // counted: the simulated unit (seeded, so every run gives the same frames)
 // feeds the link core, and every redraw it asks for goes through the
-// program's drawing pass (PanelSurface over the software canvas) onto a
+// program's drawing pass (PanelSurface over the pixel canvas) onto a
 // surface, and from there in rectangles onto a second image that stands for
 // the window. Nothing here is timed: the figures are the same on every
 // machine, and they say what the window program's cost under Wine follows.
+// The whole paints compared with are the software canvas's (soft_canvas.h),
+// drawn by other code.
 #pragma once
 
 #include <cstdint>
