@@ -102,28 +102,14 @@ void PanelSurface::Drawn(int32_t x, int32_t y, int32_t w, int32_t h) {
 // The smallest rectangle inside r holding every pixel that differs from
 // what the window shows, and how many differ.
 PanelPixelRect PanelSurface::Bounds(const uint32_t* pixels, PanelPixelRect r, int64_t* changed) const {
-    int32_t left = r.x + r.w, right = r.x - 1, top = r.y + r.h, bottom = r.y - 1;
+    const PanelPixelRect b = ChangedPanelPixels(pixels, shown_.data(), width_, r.x, r.y, r.w, r.h);
     int64_t count = 0;
-    for (int32_t py = r.y; py < r.y + r.h; ++py) {
+    for (int32_t py = b.y; py < b.y + b.h; ++py) {
         const size_t at = static_cast<size_t>(py) * static_cast<size_t>(width_);
-        const uint32_t* now = pixels + at;
-        const uint32_t* was = shown_.data() + at;
-        int32_t first = -1, last = -1;
-        for (int32_t px = r.x; px < r.x + r.w; ++px) {
-            if (now[px] == was[px]) continue;
-            if (first < 0) first = px;
-            last = px;
-            ++count;
-        }
-        if (first < 0) continue;
-        left = std::min(left, first);
-        right = std::max(right, last);
-        top = std::min(top, py);
-        bottom = py;
+        for (int32_t px = b.x; px < b.x + b.w; ++px) count += pixels[at + px] != shown_[at + px] ? 1 : 0;
     }
     *changed = count;
-    if (count == 0) return {r.x, r.y, 0, 0};
-    return {left, top, right - left + 1, bottom - top + 1};
+    return b;
 }
 
 // The changes inside r: their bounding box when it is within the copy

@@ -101,22 +101,40 @@ PanelPixelRect ChangedPanelPixels(const uint32_t* src, const uint32_t* shown, in
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
-namespace {
-constexpr int32_t UnknownSlot = -1;
-}
-
 void ShownPieces::Reset(int32_t panelHeight) {
     height_ = panelHeight > 0 ? panelHeight : 0;
     columns_.clear();
 }
 
+// Rows top to bottom - 1 of the column are not known any more: runs inside
+// go, runs across are cut (one across both ends in two).
+void ShownPieces::Forget(Column& c, int32_t top, int32_t bottom) {
+    for (size_t i = 0; i < c.runs.size();) {
+        Run& r = c.runs[i];
+        if (r.y1 <= top || r.y0 >= bottom) {
+            ++i;
+        } else if (r.y0 < top && r.y1 > bottom) {
+            const Run below{bottom, r.y1, r.source};
+            r.y1 = top;
+            c.runs.insert(c.runs.begin() + static_cast<std::ptrdiff_t>(i) + 1, below);
+            return;
+        } else if (r.y0 < top) {
+            r.y1 = top;
+            ++i;
+        } else if (r.y1 > bottom) {
+            r.y0 = bottom;
+            ++i;
+        } else {
+            c.runs.erase(c.runs.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
 void ShownPieces::Drawn(int32_t x, int32_t y, int32_t w, int32_t h) {
     const int32_t top = std::max(y, 0), bottom = std::min(y + h, height_);
     if (w <= 0 || top >= bottom) return;
-    for (Column& c : columns_) {
-        if (c.x >= x + w || x >= c.x + c.w) continue;
-        for (int32_t row = top; row < bottom; ++row) c.rows[static_cast<size_t>(row)].slot = UnknownSlot;
-    }
+    for (Column& c : columns_)
+        if (c.x < x + w && x < c.x + c.w) Forget(c, top, bottom);
 }
 
 void ShownPieces::Copied(int32_t slot, int32_t srcX, int32_t srcY, int32_t x, int32_t y, int32_t w, int32_t h,
@@ -128,27 +146,43 @@ void ShownPieces::Copied(int32_t slot, int32_t srcX, int32_t srcY, int32_t x, in
     for (Column& c : columns_) {
         if (c.x == x && c.w == w) {
             own = &c;
-            continue;
+        } else if (c.x < x + w && x < c.x + c.w) {
+            Forget(c, top, bottom);
         }
-        if (c.x >= x + w || x >= c.x + c.w) continue;
-        for (int32_t row = top; row < bottom; ++row) c.rows[static_cast<size_t>(row)].slot = UnknownSlot;
     }
     if (own == nullptr && h >= TallPiece && columns_.size() < MaxColumns) {
-        columns_.push_back(Column{x, w, std::vector<RowSource>(static_cast<size_t>(height_), {UnknownSlot, 0, 0})});
+        columns_.push_back(Column{x, w, {}});
+        columns_.back().runs.reserve(RunRoom);
         own = &columns_.back();
     }
     if (own == nullptr) {
         stale.push_back({top, bottom - top});
         return;
     }
+    // Stale: every row not in a run of this very piece.
     const RowSource now{slot, srcX, srcY - y};
-    for (int32_t row = top; row < bottom; ++row) {
-        RowSource& was = own->rows[static_cast<size_t>(row)];
-        if (was == now) continue;
-        was = now;
-        if (!stale.empty() && stale.back().y + stale.back().h == row)
-            ++stale.back().h;
-        else
-            stale.push_back({row, 1});
+    int32_t from = top;
+    for (const Run& r : own->runs) {
+        if (r.y1 <= from || !(r.source == now)) continue;
+        if (r.y0 >= bottom) break;
+        if (r.y0 > from) stale.push_back({from, r.y0 - from});
+        from = r.y1;
+        if (from >= bottom) break;
     }
+    if (from < bottom) stale.push_back({from, bottom - from});
+    // The rows hold this piece now, joined with runs of it just above and below.
+    Forget(*own, top, bottom);
+    std::vector<Run>& runs = own->runs;
+    size_t at = 0;
+    while (at < runs.size() && runs[at].y1 <= top) ++at;
+    Run added{top, bottom, now};
+    if (at < runs.size() && runs[at].y0 == bottom && runs[at].source == now) {
+        added.y1 = runs[at].y1;
+        runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    if (at > 0 && runs[at - 1].y1 == top && runs[at - 1].source == now) {
+        runs[at - 1].y1 = added.y1;
+        return;
+    }
+    runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(at), added);
 }

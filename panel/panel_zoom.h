@@ -68,15 +68,15 @@ struct PanelPixelRect {
 PanelPixelRect ChangedPanelPixels(const uint32_t* src, const uint32_t* shown, int32_t stride, int32_t x, int32_t y,
                                   int32_t w, int32_t h);
 
-// What a zoomed window shows of the tall pieces copied plainly from the
-// panel bitmaps (bars and meters), row by row: which bitmap row each panel
-// row of such a column came from. A bar redrawn at a new level copies the
-// same dark and lit rows as before everywhere but between the old and the
-// new level (and where a peak segment moved); only those rows can differ
-// from what is shown, so only those are compared and enlarged. Rows are
-// known only while nothing else has drawn over them: every other drawing
-// that touches a column forgets the rows it covers, and a whole paint
-// forgets everything.
+// What a panel surface holds of the tall pieces copied plainly from the
+// panel bitmaps (bars and meters): which bitmap row each panel row of such
+// a column came from, kept as runs of rows from one piece. A bar redrawn at
+// a new level copies the same dark and lit rows as before everywhere but
+// between the old and the new level (and where a peak segment moved); only
+// those rows can differ from what is there, so only those are copied and
+// compared. Rows are known only while nothing else has drawn over them:
+// every other drawing that touches a column forgets the rows it covers, and
+// a whole paint forgets everything.
 class ShownPieces {
 public:
     // Rows from y to y + h - 1.
@@ -104,13 +104,22 @@ public:
 
 private:
     struct RowSource {
-        int32_t slot, srcX, offset;  // bitmap row = panel row + offset; slot -1: not known
+        int32_t slot, srcX, offset;  // bitmap row = panel row + offset
         bool operator==(const RowSource& o) const { return slot == o.slot && srcX == o.srcX && offset == o.offset; }
+    };
+    // Rows y0 to y1 - 1 hold `source`.
+    struct Run {
+        int32_t y0, y1;
+        RowSource source;
     };
     struct Column {
         int32_t x, w;
-        std::vector<RowSource> rows;  // one per panel row
+        std::vector<Run> runs;  // in order from the top, apart; rows in none are not known
     };
+    // A bar's dark and lit part, a peak segment and what lies between: room
+    // for them all, so that a frame allocates nothing.
+    static constexpr size_t RunRoom = 8;
+    static void Forget(Column& c, int32_t top, int32_t bottom);
     int32_t height_ = 0;
     std::vector<Column> columns_;
 };
