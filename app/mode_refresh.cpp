@@ -141,6 +141,10 @@ void UpdateLookAheadIndicators(UnitSession& session, int table) {
     DecodeMeter(session, alc(right) ? 1.0 : 0.0, LookAheadAlcRightId, table);
 }
 
+bool ModeChangeWaiting(const UnitSession& session, const ModeRefreshMemory& memory) {
+    return session.link.deviceFunction != memory.lastFunction || (session.link.online != 0 ? 1 : 0) != memory.lastOnline;
+}
+
 void RunModeRefresh(UnitSession& session, ModeRefreshMemory& memory, const ModeRefreshSeam& seam) {
     if (memory.running) return;
     memory.running = true;

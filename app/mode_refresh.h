@@ -52,6 +52,10 @@ struct ModeRefreshMemory {
 // started) returns at once.
 void RunModeRefresh(UnitSession& session, ModeRefreshMemory& memory, const ModeRefreshSeam& seam);
 
+// Whether the next refresh finds another function or link state than the
+// last one did: the refresh that may ask its question.
+bool ModeChangeWaiting(const UnitSession& session, const ModeRefreshMemory& memory);
+
 // The four look-ahead indicators of table 1 or 2 from its delay, expander
 // and ALC settings; changed indicators are marked for redrawing.
 void UpdateLookAheadIndicators(UnitSession& session, int table);

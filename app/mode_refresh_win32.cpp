@@ -58,7 +58,9 @@ FrameHandlingScope::FrameHandlingScope() { ++FrameHandlingDepth; }
 FrameHandlingScope::~FrameHandlingScope() { --FrameHandlingDepth; }
 
 void RefreshModeState() {
-    if (FrameHandlingDepth > 0) {
+    // Only a change of function or link state asks; every other refresh
+    // (one per frame) runs at once, without a message of its own.
+    if (FrameHandlingDepth > 0 && (RefreshPosted || ModeChangeWaiting(MainUnit, WindowModeMemory))) {
         if (!RefreshPosted && MainWindow != nullptr)
             RefreshPosted = PostMessageA(MainWindow, MSG_MODE_REFRESH, 0, 0) != 0;
         return;

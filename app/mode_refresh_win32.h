@@ -7,8 +7,9 @@
 void RefreshModeState();
 
 // Frame handling runs inside the event thread's sent WM_COMMNOTIFY: a
-// refresh asked for meanwhile (by the drawing pass after a frame) is posted
-// as MSG_MODE_REFRESH instead, so that its question never opens while the
+// refresh asked for meanwhile (by the drawing pass after a frame) that
+// finds the function or the link state changed is posted as
+// MSG_MODE_REFRESH instead, so that its question never opens while the
 // event thread waits, and frames go on being read and answered while it is
 // open. The scope marks the frame handling.
 class FrameHandlingScope {

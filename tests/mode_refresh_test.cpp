@@ -123,6 +123,19 @@ TEST_F(ModeRefreshTest, OnlyAChangeOfFunctionOrLinkTouchesTheMenu) {
     EXPECT_EQ(Rec.repaints, 4);
 }
 
+// Only such a change may ask a question: the window program posts the
+// refresh out of frame handling then, and runs every other one at once.
+TEST_F(ModeRefreshTest, AChangeOfFunctionOrLinkIsSeenWaiting) {
+    EXPECT_TRUE(ModeChangeWaiting(Unit, Memory)) << "before the first refresh";
+    Refresh(FunctionAnalyser, true);
+    EXPECT_FALSE(ModeChangeWaiting(Unit, Memory));
+    Unit.link.online = 0;
+    EXPECT_TRUE(ModeChangeWaiting(Unit, Memory));
+    Refresh(FunctionAnalyser, false);
+    Unit.link.deviceFunction = FunctionStereo;
+    EXPECT_TRUE(ModeChangeWaiting(Unit, Memory));
+}
+
 TEST_F(ModeRefreshTest, TheAnalyserSettingsWindowClosesWhenTheFunctionLeavesTheAnalyser) {
     Refresh(FunctionAnalyser, true);
     EXPECT_EQ(Rec.closes, 0);
