@@ -12,7 +12,13 @@
 #     to the X server) to the switch frame arriving at the unit (the
 #     simulator's host log with --host-log-clock, same clock);
 #  4. 2 and 3 again at Panel Size 200 % (the panels drawn on their surfaces
-#     and enlarged piece by piece).
+#     and enlarged);
+#  0. first and last, the floor: qiv72floor.exe (bench/floor_lib.sh), which
+#     opens the same simulated port, reads and checks the frames and answers
+#     as the program does, and draws nothing. Every view is given as a
+#     multiple of the floor measured in the same run (the mean of both),
+#     since the absolute figures swing threefold between machines of one
+#     kind.
 #
 # Run by `make bench-live`; not part of `make test`. It takes the lock of
 # the end-to-end tests (build/native/e2e), so it never runs beside them, and
@@ -29,6 +35,7 @@ E2E_DESKTOP=2000x1300
 source "$QIV_ROOT/tools/e2e/e2e_lib.sh"
 source "$QIV_ROOT/tools/e2e/panel_lib.sh"
 source "$QIV_ROOT/tools/e2e/analyser_lib.sh"
+source "$QIV_ROOT/bench/floor_lib.sh"
 CPU_SECONDS=${CPU_SECONDS:-30}
 CLICKS=${CLICKS:-40}
 MEASURE=$QIV_ROOT/bench/live_measure.py
@@ -75,6 +82,9 @@ measure_cpu() {
     python3 "$MEASURE" cpu "$CPU_SECONDS" $procs >"$E2E_WORK/cpu_$name.json" || fail "CPU measurement failed"
 }
 
+# 0. The floor, first (and last).
+floor_cpu analyser "$CPU_SECONDS" "$E2E_WORK/cpu_floor.json"
+
 # 1. Start-up settings, settings window closed.
 run_program startup
 expect_client_size 262x165 $E2E_WAIT_MS
@@ -115,35 +125,49 @@ measure_cpu largest_200
 clicks largest_200 2
 stop_program
 
+floor_cpu analyser "$CPU_SECONDS" "$E2E_WORK/cpu_floor_end.json"
+
 python3 - "$E2E_WORK" "$FRAME_MS" "$RESULTS" <<'PY'
 import json, sys
 work, frame, out = sys.argv[1], float(sys.argv[2]), sys.argv[3]
 res = {"frame_ms": frame}
-runs = ("startup", "largest", "largest_200")
-for name in runs:
+views = ("startup", "largest", "largest_200")
+for name in ("floor",) + views + ("floor_end",):
     res["cpu_" + name] = json.load(open(f"{work}/cpu_{name}.json"))
-for name in runs[1:]:
+for name in ("largest", "largest_200"):
     res["clicks_" + name] = json.load(open(f"{work}/clicks_{name}.json"))
+cpu = lambda name: res["cpu_" + name]["program"]["percent_of_one_core"]
+floor = (cpu("floor") + cpu("floor_end")) / 2
+res["floor_percent"] = floor
+res["ratio_to_floor"] = {name: cpu(name) / floor for name in views}
 json.dump(res, open(out, "w"), indent=1)
 print()
-for name in runs:
-    print(f"CPU, {name} display ({'settings window closed' if name == 'startup' else 'settings window open'}):")
+what = {"floor": "the floor, qiv72floor.exe (port and frames, no panel), at the start",
+        "startup": "start-up display, settings window closed",
+        "largest": "largest display, settings window open",
+        "largest_200": "largest display at 200 %, settings window open",
+        "floor_end": "the floor again, at the end"}
+for name in ("floor",) + views + ("floor_end",):
+    print(f"CPU, {what[name]}:")
     for proc, v in res["cpu_" + name].items():
         s = v["per_second"]
         print(f"  {proc:10s} {v['percent_of_one_core']:5.2f} % of one core over {v['seconds']:.0f} s"
               f"  (per second: median {s['median']:.1f}, 10-90 % {s['p10']:.1f}-{s['p90']:.1f}, max {s['max']:.1f})")
 medians = []
-for name in runs[1:]:
+for name in ("largest", "largest_200"):
     c = res["clicks_" + name]
     l = c["latency_ms"]
     medians.append(l["median"])
     print(f"Click to wire, {name}, {l['n']} of {c['clicks']} clicks ({c['missing']} not found):")
     print(f"  median {l['median']:.1f} ms = {l['median'] / frame:.2f} frame times;"
           f" 10-90 % {l['p10']:.1f}-{l['p90']:.1f} ms; min {l['min']:.1f}, max {l['max']:.1f} ms")
-prog = max(res["cpu_" + name]["program"]["percent_of_one_core"] for name in runs)
-worst = max(medians)
-print(f"Targets: CPU under 5 % of one core: {'met' if prog < 5 else 'MISSED'} ({prog:.2f} %);"
-      f" click-to-wire median under 1.5 frame times ({1.5 * frame:.1f} ms):"
-      f" {'met' if worst < 1.5 * frame else 'MISSED'}")
+print(f"The program as a multiple of the floor ({floor:.2f} % of one core, mean of start and end):")
+for name in views:
+    print(f"  {name:12s} {res['ratio_to_floor'][name]:4.2f} x")
+limits = {"startup": 1.5, "largest": 2.0, "largest_200": 2.0}
+verdict = lambda ok: "met" if ok else "MISSED"
+print("Targets: " + "; ".join(f"{n} within {l} x the floor: {verdict(res['ratio_to_floor'][n] <= l)}"
+                              for n, l in limits.items()) +
+      f"; click-to-wire median under 1.5 frame times ({1.5 * frame:.1f} ms): {verdict(max(medians) < 1.5 * frame)}")
 PY
 say "results in $RESULTS"

@@ -6,7 +6,9 @@
 # Measures the CPU of the program's process and of wineserver over the drag
 # (bench/live_measure.py drag), the answers per second the unit got and the
 # time from each frame's last byte to the answer's last byte at the unit
-# (bench/answer_delay.py).
+# (bench/answer_delay.py), and in each round the floor (bench/floor_lib.sh)
+# against a Dual Mono unit for as long, of which the drag is given as a
+# multiple.
 #
 # Run by `make bench-live` after the Analyser measurements; shares their
 # prefix and lock. DRAG_BUILDS="NAME=DIR ..." compares builds (each DIR
@@ -18,6 +20,7 @@
 E2E_PREFIX_NAME=prefix_bench
 source "$QIV_ROOT/tools/e2e/e2e_lib.sh"
 source "$QIV_ROOT/tools/e2e/panel_lib.sh"
+source "$QIV_ROOT/bench/floor_lib.sh"
 DRAG_SECONDS=${DRAG_SECONDS:-10}
 DRAG_ROUNDS=${DRAG_ROUNDS:-3}
 DRAG_BUILDS=${DRAG_BUILDS:-"this=$QIV_WIN_BIN"}
@@ -59,6 +62,7 @@ drag_round() {
 }
 
 for round in $(seq 1 "$DRAG_ROUNDS"); do
+    floor_cpu dual-mono "$DRAG_SECONDS" "$E2E_WORK/floor_$round.json"
     for build in $DRAG_BUILDS; do
         drag_round "${build%%=*}" "${build#*=}" "$round"
     done
@@ -67,7 +71,8 @@ done
 python3 - "$E2E_WORK" "$RESULTS" "$DRAG_SECONDS" $DRAG_BUILDS <<'PY'
 import glob, json, statistics, sys
 work, out, seconds, builds = sys.argv[1], sys.argv[2], sys.argv[3], [b.split("=", 1)[0] for b in sys.argv[4:]]
-res = {}
+res = {"floor": [json.load(open(f)) for f in sorted(glob.glob(f"{work}/floor_*.json"))]}
+floors = [r["program"]["percent_of_one_core"] for r in res["floor"]]
 for name in builds:
     rounds = []
     for f in sorted(glob.glob(f"{work}/drag_{name}_*.json")):
@@ -79,6 +84,7 @@ for name in builds:
 json.dump(res, open(out, "w"), indent=1)
 print()
 print(f"A drag held for {seconds} s in Dual Mono (medians over the rounds; each round's figure in brackets):")
+print(f"  the floor  {statistics.median(floors):5.2f} % of one core [{', '.join(f'{x:.2f}' for x in floors)}]")
 for name in builds:
     rounds = res[name]
     prog = [r["cpu"]["program"]["percent_of_one_core"] for r in rounds]
@@ -87,7 +93,9 @@ for name in builds:
     delay = [r["answer_delay_ms"]["median"] for r in rounds]
     p99 = [r["answer_delay_ms"]["p99"] for r in rounds]
     fmt = lambda v: ", ".join(f"{x:.2f}" for x in v)
-    print(f"  {name:10s} program {statistics.median(prog):5.2f} % of one core [{fmt(prog)}];"
+    ratio = [p / f for p, f in zip(prog, floors)]
+    print(f"  {name:10s} program {statistics.median(prog):5.2f} % of one core [{fmt(prog)}],"
+          f" {statistics.median(ratio):4.2f} x the floor [{fmt(ratio)}];"
           f" wineserver {statistics.median(server):5.2f} % [{fmt(server)}];"
           f" answers {statistics.median(answers):4.1f}/s [{fmt(answers)}];"
           f" frame to answer at the unit {statistics.median(delay):.1f} ms [{fmt(delay)}],"

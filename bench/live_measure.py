@@ -14,10 +14,13 @@
       timestamped with CLOCK_MONOTONIC just before it is flushed to the X
       server. The click flips a switch of the unit; its host frame is the
       first switch frame (command 0) in the simulator's host log (written
-      with --host-log-clock, the same clock) after the press whose switch
-      word has MASK in the new state. Prints the latencies and their
-      statistics as JSON. The switch's state before the first click is the
-      STATE_FILE line NAME=0|1.
+      with --host-log-clock, the same clock) after the press, and before the
+      next one, whose switch word has MASK in the other state than the unit
+      had. A click that never reaches the unit (a busy X server that makes
+      two clicks a double click) counts as not found and leaves the state as
+      it was, so the clicks after it are still matched. Prints the latencies
+      and their statistics as JSON. The switch's state before the first
+      click is the STATE_FILE line NAME=0|1.
 
   live_measure.py drag X Y SECONDS HOST_LOG NAME=PID ...
       A drag held for SECONDS: presses the left button at screen point X, Y
@@ -169,17 +172,18 @@ def cmd_clicks(x, y, count, host_log, state_file, name, mask):
         t = xt.button(True)
         time.sleep(0.03)
         xt.button(False)
-        state = not state
-        clicks.append((t, state))
+        clicks.append(t)
     time.sleep(1.0)
     frames = switch_frames(host_log)
     latencies, missing = [], 0
-    for t, want in clicks:
-        hit = next((ft for ft, word in frames if ft > t and ((word & mask) != 0) == want), None)
+    for k, t in enumerate(clicks):
+        until = clicks[k + 1] if k + 1 < len(clicks) else float("inf")
+        hit = next((ft for ft, word in frames if t < ft < until and ((word & mask) != 0) != state), None)
         if hit is None:
             missing += 1
         else:
             latencies.append(1000.0 * (hit - t))
+            state = not state
     if not latencies:
         sys.exit("no click reached the host log")
     print(json.dumps({"clicks": count, "missing": missing, "latency_ms": summary(latencies),

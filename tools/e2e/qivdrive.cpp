@@ -760,6 +760,16 @@ int CmdClassRects(const char* cls, DWORD timeout) {
     return 0;
 }
 
+// Any top-level window, shown or not, of any program in the session whose
+// title is exactly `title` (qiv72floor.exe tells its link state so).
+int CmdWaitWindowTitle(const char* title, DWORD timeout) {
+    const ULONGLONG start = Now();
+    if (!WaitFor(timeout, [&] { return FindWindowA(nullptr, title) != nullptr; }))
+        return Fail(std::string("no window titled ") + title);
+    std::printf("%llu\n", Now() - start);
+    return 0;
+}
+
 // What the close box of a window of the program does.
 int CmdCloseClass(const char* cls) {
     HWND w = WindowOfClass(cls);
@@ -1017,6 +1027,7 @@ const Command Commands[] = {
     {"wait-window-count", "CLASS N MS", 3, [](const Args& a) { return CmdWaitWindowCount(a.Text(0), a.Int(1), a.Ms(2)); }},
     {"count-messages", "MS", 1, [](const Args& a) { return CmdCountMessages(a.Ms(0)); }},
     {"class-rects", "CLASS MS", 2, [](const Args& a) { return CmdClassRects(a.Text(0), a.Ms(1)); }},
+    {"wait-window-title", "TITLE MS", 2, [](const Args& a) { return CmdWaitWindowTitle(a.Text(0), a.Ms(1)); }},
     {"close-class", "CLASS", 1, [](const Args& a) { return CmdCloseClass(a.Text(0)); }},
     {"wait-class-title", "CLASS TEXT MS", 3, [](const Args& a) { return CmdWaitClassTitle(a.Text(0), a.Text(1), a.Ms(2)); }},
     {"activate-class", "CLASS", 1, [](const Args& a) { return CmdActivateClass(a.Text(0)); }},
