@@ -20,10 +20,10 @@
 
 #include "ctl/capture_file.h"
 #include "ctl/console.h"
-#include "ctl/ctl_list.h"
-#include "ctl/ctl_values.h"
+#include "setup/settings_list.h"
+#include "setup/setting_values.h"
 #include "ctl/net_port.h"
-#include "ctl/setup_text.h"
+#include "setup/setup_text.h"
 #include "ctl/unit_link.h"
 #include "link/frame_receiver.h"
 #include "link/host_encoder.h"

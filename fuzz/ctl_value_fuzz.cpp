@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ctl/ctl_values.h"
+#include "setup/setting_values.h"
 #include "fuzz/fuzz_support.h"
 #include "model/param_tables.h"
 

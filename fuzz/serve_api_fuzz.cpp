@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ctl/serve_api.h"
+#include "remote/serve_api.h"
 #include "fuzz/fuzz_support.h"
 #include "link/unit_memories.h"
 #include "model/param_tables.h"

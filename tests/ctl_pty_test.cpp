@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "ctl/capture_file.h"
-#include "ctl/ctl_values.h"
+#include "setup/setting_values.h"
 #include "link/frame_receiver.h"
 #include "link/link_state.h"
 #include "model/param_tables.h"

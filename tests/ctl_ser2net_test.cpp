@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "ctl/ctl_values.h"
+#include "setup/setting_values.h"
 #include "link/link_state.h"
 #include "model/param_tables.h"
 #include "tests/test_support.h"

@@ -8,8 +8,8 @@
 
 #include "ctl/capture_file.h"
 #include "ctl/ctl_options.h"
-#include "ctl/ctl_values.h"
-#include "ctl/setup_text.h"
+#include "setup/setting_values.h"
+#include "setup/setup_text.h"
 #include "ctl/window_settings_port.h"
 #include "link/link_state.h"
 #include "model/param_tables.h"

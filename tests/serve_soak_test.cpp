@@ -27,7 +27,7 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
-#include "ctl/ctl_values.h"
+#include "setup/setting_values.h"
 #include "ctl/serve.h"
 #include "model/param_tables.h"
 #include "tests/serve_client.h"
@@ -131,6 +131,7 @@ TEST(ServeSoak, TenClientsOverAFaultyLineLoseNoEdit) {
                      dir + "/sim.out", dir + "/sim.err");
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(link); }, CeilingMs));
     ServeOptions o;
+    o.runLink = SerialLinkRunner();
     o.units = {{1, "Soak", link}};
     o.server.port = 0;
     o.server.tokens = {Control, View};

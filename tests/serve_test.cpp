@@ -71,6 +71,8 @@ protected:
         StartSim("a", simA);
         StartSim("b", simB);
         ServeOptions o;
+        o.runLink = SerialLinkRunner();
+    o.runLink = SerialLinkRunner();
         o.units = {{1, "Rack A", Path("a")}, {2, "Booth", Path("b")}};
         o.server.port = 0;
         o.server.tokens = {Control, View};

@@ -1,4 +1,4 @@
-#include "ctl/ctl_values.h"
+#include "setup/setting_values.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-// The web API of `qiv72ctl serve` without the network: what a request's
+// The web remote's API without the network: what a request's
 // path names, the JSON bodies and live messages a client sends (read as
 // `set`, `store`, `recall` and `boot` read their arguments: everything
 // checked before anything changes), and the JSON that the unit's state and
@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "ctl/ctl_values.h"
+#include "setup/setting_values.h"
 #include "link/link_state.h"
 #include "model/param_tables.h"
 
 struct UnitSession;
 
-// A unit as `serve` was told of it.
+// A unit as the server was told of it.
 struct ServedUnit {
     int number = 0;  // 1, 2, ... in the order given
     std::string name;

@@ -1,4 +1,4 @@
-#include "ctl/serve_api.h"
+#include "remote/serve_api.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ctl/ctl_list.h"
-#include "ctl/setup_text.h"
+#include "setup/settings_list.h"
+#include "setup/setup_text.h"
 #include "link/edit_history.h"
 #include "link/host_encoder.h"
 #include "link/unit_memories.h"

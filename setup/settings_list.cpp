@@ -1,10 +1,10 @@
-#include "ctl/ctl_list.h"
+#include "setup/settings_list.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
 
-#include "ctl/ctl_values.h"
+#include "setup/setting_values.h"
 #include "link/host_encoder.h"
 #include "model/param_tables.h"
 

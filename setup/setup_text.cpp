@@ -1,4 +1,4 @@
-#include "ctl/setup_text.h"
+#include "setup/setup_text.h"
 
 #include <cctype>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "ctl/ctl_values.h"
+#include "setup/setting_values.h"
 #include "link/unit_session.h"
 #include "model/param_tables.h"
 #include "setup/program_settings.h"

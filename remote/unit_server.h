@@ -1,0 +1,58 @@
+// Units served to every client on the network through the web remote's
+// server: the HTTP API and the live WebSocket of each unit. Each unit has a
+// thread of its own (remote/unit_host.h) that owns its session; the
+// server's thread only hands requests over and passes the unit's news on.
+// How a unit's port is reached is the program's business: it hands over
+// the link that runs on the unit's thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "remote/http_server.h"
+#include "remote/serve_api.h"
+#include "remote/unit_host.h"
+
+// Runs the link to `unit` on the calling thread (the unit's) until `poll`
+// returns true, as UnitLinkRunner does.
+using ServedLinkRunner = std::function<void(const ServedUnit& unit, UnitSession& session, const UnitPoll& poll)>;
+
+struct ServeOptions {
+    std::vector<ServedUnit> units;
+    RemoteServerOptions server;
+    ServedLinkRunner runLink;
+};
+
+class UnitServer {
+public:
+    explicit UnitServer(ServeOptions options);
+    ~UnitServer();
+    UnitServer(const UnitServer&) = delete;
+    UnitServer& operator=(const UnitServer&) = delete;
+
+    // Listens and starts every unit's thread; false with the reason.
+    bool Start(std::string* error);
+    void Stop();
+    uint16_t Port() const;
+    int ClientCount() const;
+
+    struct Unit;
+
+private:
+    void Api(const RemoteRequest& request, RemoteReply reply);
+    void LiveMessage(int channel, AccessRole role, const std::string& message, RemoteReply reply);
+    void Observe(Unit& unit, UnitSession& session, bool frame);
+
+    ServeOptions options_;
+    // Before the units: their threads publish to it until they end.
+    std::unique_ptr<RemoteServer> server_;
+    std::vector<std::unique_ptr<Unit>> units_;
+};
+
+// The host's name for a URL of a server listening on `address`: the
+// address itself, or, for one that stands for all of them ("0.0.0.0",
+// "::"), the address this machine reaches the network from, found without
+// sending anything; IPv6 in brackets.
+std::string UrlHost(const std::string& address);
