@@ -76,9 +76,11 @@ test: native win fuzz-build dist
 	$(MAKE) --no-print-directory fuzz-smoke
 
 # The Windows download: build/dist/qiv72rc-<VERSION>-win64.zip with the
-# program, the command-line tool, a short user's guide, the license and one example setup file per
+# program, the command-line tool, a short user's guide, the release notes
+# (CHANGELOG.md as CHANGES.txt), the license and one example setup file per
 # function written by the program's own writer (tools/dist). Text files get
-# Windows line ends, the guide a UTF-8 mark for older Notepads.
+# Windows line ends, the guide and the notes a UTF-8 mark for older
+# Notepads.
 VERSION := $(shell cat VERSION)
 DIST := build/dist
 DIST_NAME := qiv72rc-$(VERSION)-win64
@@ -87,6 +89,7 @@ dist: native win
 	mkdir -p $(DIST)/$(DIST_NAME)/examples
 	cp $(WIN)/bin/qiv72rc.exe $(WIN)/bin/qiv72ctl.exe $(DIST)/$(DIST_NAME)/
 	{ printf '\357\273\277'; sed 's/$$/\r/' dist/README.txt; } >$(DIST)/$(DIST_NAME)/README.txt
+	{ printf '\357\273\277'; sed 's/$$/\r/' CHANGELOG.md; } >$(DIST)/$(DIST_NAME)/CHANGES.txt
 	sed 's/$$/\r/' LICENSE >$(DIST)/$(DIST_NAME)/LICENSE.txt
 	$(NATIVE)/bin/qiv72examples $(DIST)/$(DIST_NAME)/examples
 	cd $(DIST) && zip -q -X -r $(DIST_NAME).zip $(DIST_NAME)
@@ -131,7 +134,9 @@ install: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE) -j $(JOBS) --target qiv72ctl
 	install -D -m 0755 $(RELEASE)/bin/qiv72ctl $(DESTDIR)$(PREFIX)/bin/qiv72ctl
-	install -D -m 0644 ctl/qiv72ctl.1 $(DESTDIR)$(PREFIX)/share/man/man1/qiv72ctl.1
+	mkdir -p $(DESTDIR)$(PREFIX)/share/man/man1
+	sed 's/@VERSION@/$(VERSION)/' ctl/qiv72ctl.1 >$(DESTDIR)$(PREFIX)/share/man/man1/qiv72ctl.1
+	chmod 0644 $(DESTDIR)$(PREFIX)/share/man/man1/qiv72ctl.1
 	install -D -m 0644 ctl/qiv72ctl.bash $(DESTDIR)$(PREFIX)/share/bash-completion/completions/qiv72ctl
 
 # qiv72ctl against qiv72sim at wire pace: put of 48 differing Dual Mono

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # qiv72ctl's exit status table is one table: --help, the manual page and the
-# README give the same codes with the same words; the manual page and
-# --version give the version of the VERSION file.
+# README give the same codes with the same words; --version gives the
+# version of the VERSION file, which make install writes into the manual page.
 set -u
 QIV72CTL=$1 ROOT=$2
 fail() { echo "FAIL: $*"; exit 1; }
@@ -30,5 +30,6 @@ for o in $("$QIV72CTL" --help | sed -n '/^Options/,/^$/p' | tail -n +2 | grep -o
 done
 version=$(cat "$ROOT/VERSION")
 [ "$("$QIV72CTL" --version)" = "qiv72ctl $version" ] || fail "--version: $("$QIV72CTL" --version)"
-grep -q "^\.TH QIV72CTL 1 \"[0-9]*\" \"qiv72ctl $version\"" "$ROOT/ctl/qiv72ctl.1" || fail "the manual page is not of $version"
+# make install puts the release into the manual page.
+grep -q '^\.TH QIV72CTL 1 "[0-9]*" "qiv72ctl @VERSION@"' "$ROOT/ctl/qiv72ctl.1" || fail "the manual page does not take the release"
 echo "exit status: one table in --help, the manual page and the README; every command and option in the manual page; version $version"
