@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Windows download as a user gets it: build/dist/qiv72rc-<VERSION>-win64.zip
 # (make dist) unzipped into an empty folder holds the program, the guide, the
-# license and an example setup file per function; that copy of the program
-# goes ONLINE with the simulated unit, shows its release in the about box,
-# and F1 shows the help's contents.
+# release notes, the license and an example setup file per function (Windows
+# line ends); that copy of the program goes ONLINE with the simulated unit,
+# shows its release in the about box, and F1 shows the help's contents.
 source "$QIV_ROOT/tools/e2e/e2e_lib.sh"
 e2e_init dist
 
@@ -15,16 +15,17 @@ UNZIPPED=$E2E_WORK/unzipped
 mkdir "$UNZIPPED"
 unzip -q "$ZIP" -d "$UNZIPPED" || fail "cannot unzip $ZIP"
 FOLDER=$UNZIPPED/qiv72rc-$VERSION-win64
-for f in qiv72rc.exe qiv72ctl.exe README.txt LICENSE.txt examples/example-dual-mono.c72 examples/example-stereo.s72 \
+for f in qiv72rc.exe qiv72ctl.exe README.txt CHANGES.txt LICENSE.txt examples/example-dual-mono.c72 examples/example-stereo.s72 \
     examples/example-analyser.a72; do
     [ -s "$FOLDER/$f" ] || fail "the zip lacks $f"
 done
-head -n 1 "$FOLDER/examples/example-dual-mono.c72" | grep -qx 'QIV-72 Dual Mono Configuration' || fail "example-dual-mono.c72 is no Dual Mono setup"
-head -n 1 "$FOLDER/examples/example-stereo.s72" | grep -qx 'QIV-72 Stereo Configuration' || fail "example-stereo.s72 is no Stereo setup"
-head -n 1 "$FOLDER/examples/example-analyser.a72" | grep -qx 'QIV-72 Analyser Configuration' ||
+head -n 1 "$FOLDER/examples/example-dual-mono.c72" | tr -d "\r" | grep -qx 'QIV-72 Dual Mono Configuration' || fail "example-dual-mono.c72 is no Dual Mono setup"
+head -n 1 "$FOLDER/examples/example-stereo.s72" | tr -d "\r" | grep -qx 'QIV-72 Stereo Configuration' || fail "example-stereo.s72 is no Stereo setup"
+head -n 1 "$FOLDER/examples/example-analyser.a72" | tr -d "\r" | grep -qx 'QIV-72 Analyser Configuration' ||
     fail "example-analyser.a72 is no Analyser setup: $(head -n 1 "$FOLDER/examples/example-analyser.a72")"
 grep -q 'MIT License' "$FOLDER/LICENSE.txt" || fail "LICENSE.txt is not the MIT license"
-say "the zip holds the program, the guide, the license and three example setups"
+grep -q "^## $VERSION"$'\r$' "$FOLDER/CHANGES.txt" || fail "CHANGES.txt has no notes of release $VERSION"
+say "the zip holds the program, the guide, the release notes, the license and three example setups"
 
 PROGRAM_EXE=$FOLDER/qiv72rc.exe
 e2e_sim 2 --function dual-mono

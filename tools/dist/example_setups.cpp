@@ -1,5 +1,7 @@
 // qiv72examples DIR: writes one example setup file per device function into
-// DIR with the program's own setup file writer, for the Windows download.
+// DIR with the program's own setup file writer, for the Windows download:
+// with Windows line ends, which every Windows editor shows as lines and the
+// program reads like its own.
 #include <cstdio>
 #include <cstring>
 
@@ -19,21 +21,24 @@ struct Example {
     int function;
     const char* file;
     const char* comment;
-    Setting settings[8];
+    Setting settings[10];
 };
 
-// Start values with a few changes that show what a setup is for.
+// Start values with a few changes that show what a setup is for. Each one
+// passes the audio through its processing (the unit starts in Full Bypass),
+// and only a comment that says so puts phantom power on the inputs: 48 V on
+// a ribbon microphone or on a line source can harm it.
 const Example Examples[] = {
     {TableDualMono, FunctionDualMono, "example-dual-mono.c72", "Example: two speech microphones with phantom power",
      {{"Input Select Left", 2}, {"Input Select Right", 2}, {"Low Cut Frequency Left", 100},
       {"Low Cut Frequency Right", 100}, {"Expander Threshold Left", -60}, {"Expander Threshold Right", -60},
-      {"De-esser Frequency Left", 6.0}, {"De-esser Frequency Right", 6.0}}},
+      {"De-esser Frequency Left", 6.0}, {"De-esser Frequency Right", 6.0}, {"Full Bypass", 0}}},
     {TableStereo, FunctionStereo, "example-stereo.s72", "Example: stereo music recording, gentle processing",
      {{"Low Cut Frequency", 40}, {"Expander Threshold", -70}, {"Expander Link L/R", 1}, {"ALC Maximum Gain", 6},
-      {"Sample Rate", 2}, {"De-esser On/Off", 0}, {nullptr, 0}, {nullptr, 0}}},
+      {"Sample Rate", 2}, {"De-esser On/Off", 0}, {"Full Bypass", 0}}},
     {TableAnalyser, FunctionAnalyser, "example-analyser.a72", "Example: 30 bands with peak hold, medium size",
      {{"Analyser Type Select", 6}, {"Analyser Mode Select", 2}, {"Analyser Size", 1}, {"Analyser Peak Hold", 2.0},
-      {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}}},
+      {"Full Bypass", 0}}},
 };
 
 // Where the program's main window starts without settings.
@@ -65,7 +70,9 @@ bool Write(const char* dir, const Example& e) {
     char path[1024];
     std::snprintf(path, sizeof path, "%s/%s", dir, e.file);
     std::FILE* f = std::fopen(path, "wb");
-    const bool ok = n > 0 && f != nullptr && std::fwrite(text, 1, n, f) == n;
+    bool ok = n > 0 && f != nullptr;
+    for (size_t i = 0; ok && i < n; ++i)
+        ok = (text[i] != '\n' || std::fputc('\r', f) != EOF) && std::fputc(text[i], f) != EOF;
     if (f != nullptr && std::fclose(f) != 0) return false;
     if (!ok) std::fprintf(stderr, "qiv72examples: cannot write %s\n", path);
     return ok;
