@@ -20,6 +20,7 @@
 #include "app/port_keeper.h"
 #include "app/settings_file_win32.h"
 #include "app/setup_commands.h"
+#include "app/setup_open_request.h"
 #include "app/shell_state.h"
 #include "app/utf8_win32.h"
 #include "link/edit_history.h"
@@ -37,6 +38,8 @@
 #include "panel/window_fit_win32.h"
 #include "panel/window_geometry.h"
 #include "resources/resource_ids.h"
+#include "setup/setup_names.h"
+#include "setup/setup_type_line.h"
 #include "win32/win32_handles.h"
 
 HINSTANCE MainInstance = nullptr;
@@ -86,6 +89,9 @@ struct MainWindowState {
     // loads the menus.
     EditMenuStates editMenu = {};
     bool editMenuKnown = false;
+    // A setup file asked for from outside, not yet opened.
+    char openPath[SetupPathSize] = {};
+    bool openPending = false;
 };
 MainWindowState Shell;
 
@@ -425,6 +431,51 @@ bool PlatformIsWin32s() {
     return known && version.dwPlatformId == VER_PLATFORM_WIN32s;
 }
 
+void TellAboutSetupFile(HWND window, const char* text, bool warning) {
+    if (warning) MessageBeep(MB_ICONEXCLAMATION);
+    MessageBoxUtf8(window, text, nullptr, warning ? MB_ICONEXCLAMATION | MB_OK : MB_OK);
+}
+
+// The setup file asked for from outside, once the link has shown where it
+// goes. Not while a dialog or message box of the window is open: the user
+// answers that first, as the menu's Open would have to wait. The request is
+// taken before any question, whose own message loop runs the timer.
+void TryPendingSetupOpen(HWND window) {
+    if (!Shell.openPending || !IsWindowEnabled(window)) return;
+    char path[SetupPathSize];
+    CopySetupText(path, sizeof path, Shell.openPath);
+    const int fileFunction = SetupFunctionOfFile(path);
+    char message[SetupPathSize + 100];
+    if (fileFunction <= 0) {
+        Shell.openPending = false;
+        if (fileFunction < 0) {
+            FormatSetupNotFound(path, message, sizeof message);
+            TellAboutSetupFile(window, message, false);
+        } else {
+            FormatNotASetupFile(path, message, sizeof message);
+            TellAboutSetupFile(window, message, true);
+        }
+        return;
+    }
+    const SetupOpenStep step = DecideSetupOpen(fileFunction, MainUnit.link);
+    if (step == SetupOpenStep::Wait) return;
+    Shell.openPending = false;
+    if (step == SetupOpenStep::OtherFunction) {
+        FormatSetupOfOtherFunction(path, fileFunction, MainUnit.link.deviceFunction, message, sizeof message);
+        TellAboutSetupFile(window, message, true);
+        return;
+    }
+    if (step == SetupOpenStep::SwitchAndLoad) {
+        // As Offline Mode's choice: the mode refresh asks about unsaved data
+        // of the function left.
+        SelectOfflineFunction(fileFunction);
+        RefreshModeState();
+        InvalidateRect(window, nullptr, FALSE);
+    }
+    OpenNamedSetupFile(window, fileFunction, path);
+    UpdateWindowTitle();
+}
+
 // Message handlers.
 LRESULT OnCreate(HWND window) {
     if (PlatformIsWin32s()) {
@@ -581,6 +632,7 @@ LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
         PutMetersAtRest(MainUnit, MainUnit.link.deviceFunction);
         TellDroppedRequests(window, waiting);
     }
+    if (wParam == SupervisionTimerId) TryPendingSetupOpen(window);
     return DefWindowProcA(window, WM_TIMER, wParam, lParam);
 }
 
@@ -605,6 +657,19 @@ LRESULT OnDpiChanged(HWND window, LPARAM lParam) {
     if (MainUnit.link.deviceFunction == FunctionNone) FitWindowToPanel(window, EmptyPanelWidth, EmptyPanelHeight, true);
     InvalidateRect(window, nullptr, FALSE);
     return 0;
+}
+
+// A second start hands over the setup file it was given.
+LRESULT OnCopyData(HWND window, LPARAM lParam) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (data == nullptr || data->dwData != COPYDATA_OPEN_SETUP || data->lpData == nullptr || data->cbData < 2 ||
+        data->cbData > SetupPathSize)
+        return FALSE;
+    const char* path = static_cast<const char*>(data->lpData);
+    if (path[data->cbData - 1] != '\0') return FALSE;
+    RequestSetupOpen(path);
+    PostMessageA(window, MSG_SETUP_OPEN, 0, 0);
+    return TRUE;
 }
 
 LRESULT OnBringToFront(HWND window, WPARAM wParam) {
@@ -640,6 +705,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
         case MSG_MODE_REFRESH: RunPostedModeRefresh(); return 0;
         case WM_DEVICECHANGE: return OnDeviceChange(window, wParam);
         case MSG_BRING_TO_FRONT: return OnBringToFront(window, wParam);
+        case WM_COPYDATA: return OnCopyData(window, lParam);
+        case MSG_SETUP_OPEN: TryPendingSetupOpen(window); return 0;
         case WM_DPICHANGED: return OnDpiChanged(window, lParam);
         default: return DefWindowProcA(window, msg, wParam, lParam);
     }
@@ -663,6 +730,10 @@ HWND CreateMainWindow(HINSTANCE instance) {
     return CreateWindowExA(WS_EX_STATICEDGE, MainClassName, InitialTitle, WS_BORDER | WS_SYSMENU | WS_MINIMIZEBOX,
                            CW_USEDEFAULT, CW_USEDEFAULT, MainWindowWidth, MainWindowHeight, nullptr, nullptr, instance,
                            nullptr);
+}
+
+void RequestSetupOpen(const char* path) {
+    Shell.openPending = CopySetupText(Shell.openPath, sizeof Shell.openPath, path) && path[0] != '\0';
 }
 
 bool ConfirmClose(HWND window) {

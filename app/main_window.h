@@ -45,6 +45,12 @@ void UpdateWindowTitle();
 // front for the main window; a dialog keeps the activation and its typing.
 void OpenHelp(HWND owner, int topic);
 
+// Opens the setup file at `path` (full, UTF-8) as "Open Setup File" does,
+// into the function it is for, once the link has shown whether a unit
+// answers (app/setup_open_request.h): from the command line, or handed
+// over by a second start.
+void RequestSetupOpen(const char* path);
+
 bool RegisterMainWindowClass(HINSTANCE instance);
 HWND CreateMainWindow(HINSTANCE instance);
 LRESULT CALLBACK MainWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -40,3 +40,12 @@ void OpenSetupFile(HWND owner, int function);
 // the current directory) into `table` of `count` records; it becomes the
 // function's current file. Used by the analyser user-settings keys.
 void LoadSetupFile(HWND owner, ParamDesc* table, int count, const char* path);
+
+// The function (1 to 3) of the setup file at `path` by its type line; 0
+// when it is no setup file, -1 when it cannot be read.
+int SetupFunctionOfFile(const char* path);
+
+// Loads the file at `path` into the setup of `function` as "Open Setup File"
+// does once its dialog has chosen it: the unsaved-data question first, then
+// the load, and the file becomes the function's current file.
+void OpenNamedSetupFile(HWND owner, int function, const char* path);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/main_window.h"
+#include "app/setup_open_request.h"
 #include "app/shell_state.h"
 #include "app/utf8_win32.h"
 #include "link/link_state.h"
@@ -210,6 +211,23 @@ void OpenSetupFile(HWND owner, int function) {
     // The file need not exist: a typed name of a missing file gets the
     // not-found message.
     if (!RunSetupFileDialog(owner, false, SetupOpenFilter(function), path, title)) return;
+    LoadFrom(owner, function, TableByNumber(MainUnit.tables, function), TableRecordCount(function), path, title);
+}
+
+int SetupFunctionOfFile(const char* path) {
+    UniqueHandle file(CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    char chunk[ReadChunk];
+    DWORD got = 0;
+    if (!file.Valid() || !ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr)) return -1;
+    return SetupFunctionOfTypeLine(chunk, got);
+}
+
+void OpenNamedSetupFile(HWND owner, int function, const char* path) {
+    if (!IsSetupFunction(function)) return;
+    if (!SaveFirstIfWanted(owner, SaveQuestionCaption, function)) return;
+    char title[SetupTitleSize];
+    CopySetupText(title, sizeof title, SetupFileNameOf(path));
     LoadFrom(owner, function, TableByNumber(MainUnit.tables, function), TableRecordCount(function), path, title);
 }
 

@@ -86,5 +86,11 @@
 #define MSG_PORT_REOPENED (0x0400 + 30)
 // A mode refresh asked for while a frame was being handled, run after it.
 #define MSG_MODE_REFRESH (0x0400 + 40)
+// A setup file asked for from outside is tried again (posted, so that a
+// second start's call returns before any question is asked).
+#define MSG_SETUP_OPEN (0x0400 + 50)
 #define MSG_BRING_TO_FRONT (0x0400 + 100)
+// WM_COPYDATA from a second start: dwData this value, the data the setup
+// file's full path in UTF-8 with its terminating NUL ("Q72F").
+#define COPYDATA_OPEN_SETUP 0x51373246
 

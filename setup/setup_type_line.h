@@ -11,6 +11,9 @@
 // Analyser, with a LF, CRLF or the end of the bytes after it.
 bool StartsWithSetupTypeLine(const char* start, size_t length);
 
+// The function (1 to 3) whose type line that first line is; 0 for none.
+int SetupFunctionOfTypeLine(const char* start, size_t length);
+
 // "File %s is no QIV-72 setup file.\nNothing was loaded." Returns the length
 // written, cut to `size` - 1.
 int FormatNotASetupFile(const char* path, char* out, size_t size);

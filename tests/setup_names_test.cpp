@@ -146,21 +146,23 @@ TEST_F(SetupNamesTest, FileMessages) {
 TEST(SetupTypeLine, OnlyAFunctionsTypeLineFirstMakesASetupFile) {
     const struct {
         std::string start;
-        bool setup;
+        int function;  // 0: no setup file
     } cases[] = {
-        {"QIV-72 Dual Mono Configuration\nComment=\n", true},
-        {"QIV-72 Stereo Configuration\r\nComment=x\r\n", true},
-        {"QIV-72 Analyser Configuration", true},
-        {"QIV-72 Dual Mono Configuration x\n", false},
-        {" QIV-72 Stereo Configuration\n", false},
-        {"Comment=\nQIV-72 Stereo Configuration\n", false},
-        {"[Settings]\r\nCOMPort=COM2\r\n", false},
-        {std::string("MZ\x90\0\x03", 5), false},
-        {"", false},
-        {"\n", false},
+        {"QIV-72 Dual Mono Configuration\nComment=\n", FunctionDualMono},
+        {"QIV-72 Stereo Configuration\r\nComment=x\r\n", FunctionStereo},
+        {"QIV-72 Analyser Configuration", FunctionAnalyser},
+        {"QIV-72 Dual Mono Configuration x\n", 0},
+        {" QIV-72 Stereo Configuration\n", 0},
+        {"Comment=\nQIV-72 Stereo Configuration\n", 0},
+        {"[Settings]\r\nCOMPort=COM2\r\n", 0},
+        {std::string("MZ\x90\0\x03", 5), 0},
+        {"", 0},
+        {"\n", 0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(StartsWithSetupTypeLine(c.start.data(), c.start.size()), c.setup) << '"' << c.start << '"';
+    for (const auto& c : cases) {
+        EXPECT_EQ(SetupFunctionOfTypeLine(c.start.data(), c.start.size()), c.function) << '"' << c.start << '"';
+        EXPECT_EQ(StartsWithSetupTypeLine(c.start.data(), c.start.size()), c.function != 0) << '"' << c.start << '"';
+    }
     // The first line must be whole in the bytes given: a cut one is no match.
     EXPECT_FALSE(StartsWithSetupTypeLine("QIV-72 Stereo", 13));
 

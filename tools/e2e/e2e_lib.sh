@@ -298,9 +298,9 @@ e2e_ini() {
     { printf '[Settings]\r\n'; local l; for l in "$@"; do printf '%s\r\n' "$l"; done; } >"$INI"
 }
 
-# Starts qiv72rc.exe; PROGRAM_PID is the Wine loader's process.
+# Starts qiv72rc.exe with ARGS; PROGRAM_PID is the Wine loader's process.
 e2e_start() {
-    "$WINE" "$PROGRAM_EXE" >"$E2E_WORK/program.out" 2>&1 8>&- &
+    "$WINE" "$PROGRAM_EXE" "$@" >"$E2E_WORK/program.out" 2>&1 8>&- &
     PROGRAM_PID=$!
     E2E_PIDS+=("$PROGRAM_PID")
 }
