@@ -39,8 +39,9 @@ FUZZ_PKGS := clang-14 libclang-rt-14-dev
 # qiv72ctl through a serial device server: Debian's ser2net in front of
 # the simulated unit.
 NET_PKGS := ser2net
-# The Windows download (make dist) and its test.
-DIST_PKGS := zip unzip
+# The Windows download and installer (make dist) and their tests: wixl
+# builds the MSI, msibuild (msitools) adds what wixl cannot say.
+DIST_PKGS := zip unzip wixl msitools
 # The web app's tests: Debian's Chromium driven by playwright-core from the
 # npm registry (tests/web/package-lock.json; it downloads no browser). Node
 # and npm come from Debian unless a Node is there already.
@@ -80,12 +81,13 @@ test: native win fuzz-build dist
 # (CHANGELOG.md as CHANGES.txt), the license and one example setup file per
 # function written by the program's own writer (tools/dist). Text files get
 # Windows line ends, the guide and the notes a UTF-8 mark for older
-# Notepads.
+# Notepads. The same folder becomes the installer
+# build/dist/qiv72rc-<VERSION>-win64.msi (dist/qiv72rc.wxs, tools/dist/make_msi.sh).
 VERSION := $(shell cat VERSION)
 DIST := build/dist
 DIST_NAME := qiv72rc-$(VERSION)-win64
 dist: native win
-	rm -rf $(DIST)/$(DIST_NAME) $(DIST)/$(DIST_NAME).zip
+	rm -rf $(DIST)/$(DIST_NAME) $(DIST)/$(DIST_NAME).zip $(DIST)/$(DIST_NAME).msi
 	mkdir -p $(DIST)/$(DIST_NAME)/examples
 	cp $(WIN)/bin/qiv72rc.exe $(WIN)/bin/qiv72ctl.exe $(DIST)/$(DIST_NAME)/
 	{ printf '\357\273\277'; sed 's/$$/\r/' dist/README.txt; } >$(DIST)/$(DIST_NAME)/README.txt
@@ -93,7 +95,9 @@ dist: native win
 	sed 's/$$/\r/' LICENSE >$(DIST)/$(DIST_NAME)/LICENSE.txt
 	$(NATIVE)/bin/qiv72examples $(DIST)/$(DIST_NAME)/examples
 	cd $(DIST) && zip -q -X -r $(DIST_NAME).zip $(DIST_NAME)
+	bash tools/dist/make_msi.sh $(VERSION) $(DIST)/$(DIST_NAME) $(DIST)/$(DIST_NAME).msi
 	@echo "$(DIST)/$(DIST_NAME).zip"
+	@echo "$(DIST)/$(DIST_NAME).msi"
 
 fuzz-build: deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQIV_FUZZ=ON

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# make_msi.sh VERSION FOLDER OUTPUT.msi: the Windows installer from the
+# download's folder (make dist), with Debian's wixl and msibuild (msitools).
+#
+# wixl has no element for the Environment table, so the optional PATH entry
+# of the command-line tool is added to the package afterwards: the feature
+# CommandLinePath's component PathEntry appends the installation folder to
+# the user's Path on install and takes it out again on removal ("=-": set on
+# install, removed with the component; "[~];" appends to what is there).
+set -euo pipefail
+[ $# -eq 3 ] || { echo "usage: make_msi.sh VERSION FOLDER OUTPUT.msi" >&2; exit 2; }
+version=$1 folder=$2 output=$(realpath -m "$3")
+wxs=$(realpath "$(dirname "$0")/../../dist/qiv72rc.wxs")
+# wixl takes the files' sources only as paths relative to where it runs.
+(cd "$folder" && wixl -a x64 -D Version="$version" -D Dir=. -o "$output.new" "$wxs")
+msibuild "$output.new" \
+  -q 'CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL LOCALIZABLE, `Value` CHAR(255) LOCALIZABLE, `Component_` CHAR(72) NOT NULL PRIMARY KEY `Environment`)' \
+  -q "INSERT INTO \`Environment\` (\`Environment\`, \`Name\`, \`Value\`, \`Component_\`) VALUES ('QivPath', '=-Path', '[~];[INSTALLDIR]', 'PathEntry')" \
+  -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('RemoveEnvironmentStrings', 3300)" \
+  -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('WriteEnvironmentStrings', 5200)"
+mv "$output.new" "$output"
