@@ -53,6 +53,7 @@ done
 for l in "QIV-72 Remote Control.lnk" "QIV-72 Remote Control Help.lnk"; do
     [ -s "$MENU/$l" ] || fail "no Start menu entry $l: $(ls "$MENU" 2>&1)"
 done
+tr -d '\0' <"$MENU/QIV-72 Remote Control Help.lnk" | grep -q '/help' || fail "the help entry does not start the help"
 [ "$(user_path)" = "C:\\tools;$(wine_ok winepath -w "$INSTALLED")\\" ] || fail "the user's Path: $(user_path)"
 [ "$(wine_ok cmd /c qiv72ctl --version)" = "qiv72ctl $VERSION" ] || fail "qiv72ctl is not on the Path"
 say "installed: the files, two Start menu entries, qiv72ctl on the Path after C:\\tools"

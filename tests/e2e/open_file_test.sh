@@ -3,8 +3,9 @@
 # program: the program loads it once the unit answers; a second start hands
 # its file (named relative to its own folder) to the running copy, which
 # asks about unsaved data as File > Open does and loads it; a file of
-# another function than the unit's loads nothing and says why. With no unit
-# attached the file's own function is chosen offline and the file loaded.
+# another function than the unit's loads nothing and says why; /help shows
+# the help. With no unit attached the file's own function is chosen offline
+# and the file loaded.
 source "$QIV_ROOT/tools/e2e/e2e_lib.sh"
 source "$QIV_ROOT/tests/e2e/setup_common.sh"
 e2e_init open_file
@@ -45,8 +46,13 @@ drive_ok answer "is a Stereo setup, and the unit runs Dual Mono." IDOK $E2E_WAIT
 drive_ok title
 [[ "$DRIVEN" == *"ONLINE : second.c72" ]] || fail "title after the Stereo file: $DRIVEN"
 grep -q '^Dither=2$' "$STATE_FILE" || fail "the Stereo file changed the unit: $(grep '^Dither' "$STATE_FILE")"
-drive_ok exit-time $E2E_WAIT_MS
 say "a Stereo file was refused while the unit runs Dual Mono"
+
+# The Start menu's help entry starts the program with /help.
+"$WINE" "$PROGRAM_EXE" /help >"$E2E_WORK/help.out" 2>&1 8>&- || fail "the start with /help failed"
+drive_ok wait-class-title QIVHelpClass "QIV-72 Help - Contents" $E2E_WAIT_MS
+drive_ok exit-time $E2E_WAIT_MS
+say "/help showed the help's contents"
 
 # No unit: the file's own function, offline.
 pull_cable
