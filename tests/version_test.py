@@ -2,12 +2,14 @@
 """One release number everywhere: VERSION, the CMake project, qiv72ctl
 --version, the newest CHANGELOG.md entry and, when the Windows build is
 there, qiv72rc.exe's manifest, its version information (numbers and texts)
-and the about box's release line.
+and the about box's release line, and the installer of make dist when it
+is there.
 
 usage: version_test.py ROOT PROJECT_VERSION QIV72CTL WIN_BIN
 Exit 77 (skipped) only for the Windows part, when qiv72rc.exe is not built.
 """
 import re
+import shutil
 import struct
 import subprocess
 import sys
@@ -51,12 +53,22 @@ if windows:
     if ("Release " + version).encode("utf-16le") not in data:
         failures.append(f"the about box has no line 'Release {version}'")
 
+# The installer of make dist, when it is there: its ProductVersion, which
+# decides what an upgrade replaces.
+msi = root / "build" / "dist" / f"qiv72rc-{version}-win64.msi"
+installer = msi.is_file() and shutil.which("msiinfo") is not None
+if installer:
+    properties = subprocess.run(["msiinfo", "export", msi, "Property"], capture_output=True, text=True).stdout
+    product = re.search(r"^ProductVersion\t(.*)$", properties, re.M)
+    check("the installer's ProductVersion", product and product.group(1), version)
+
 for f in failures:
     print("FAIL:", f)
 if failures:
     sys.exit(1)
 print(f"version {version}: VERSION, CMake, qiv72ctl, CHANGELOG.md" +
-      (", qiv72rc.exe (manifest, version information, about box)" if windows else ""))
+      (", qiv72rc.exe (manifest, version information, about box)" if windows else "") +
+      (", the installer" if installer else ""))
 if not windows:
     print(f"SKIPPED the Windows part: no {exe} (make win)")
     sys.exit(77)
