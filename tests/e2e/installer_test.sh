@@ -17,6 +17,12 @@ MSI=${QIV_DIST_MSI:-$QIV_ROOT/build/dist/qiv72rc-$VERSION-win64.msi}
 FOLDER=${MSI%.msi}
 [ -f "$MSI" ] && [ -d "$FOLDER" ] || fail "no $MSI and its folder (make dist)"
 command -v wixl >/dev/null && command -v msibuild >/dev/null || fail "no wixl or msibuild (make deps)"
+# What Windows reads before it asks for an administrator: the package says
+# it needs no elevation (word count 10: compressed, no elevation) and
+# installs per user.
+msiinfo suminfo "$MSI" | grep -qx 'Source: 10 (a)' || fail "the package asks for elevation: $(msiinfo suminfo "$MSI")"
+[ "$(msiinfo export "$MSI" Property | grep -E '^(ALLUSERS|MSIINSTALLPERUSER)' | tr -d '\r' | sort | tr '\t\n' '= ')" = \
+    'ALLUSERS=2 MSIINSTALLPERUSER=1 ' ] || fail "the package does not install per user"
 INSTALLED=$(dirname "$APPDATA_DIR")/Local/Programs/QIV-72\ Remote\ Control
 MENU=$APPDATA_DIR/Microsoft/Windows/Start\ Menu/Programs/QIV-72\ Remote\ Control
 
