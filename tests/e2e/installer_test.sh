@@ -3,7 +3,8 @@
 # own: `msiexec /i ... /qn` installs for the user alone under the local
 # programs folder, with the Start menu entries, the file types and (asked
 # for with ADDLOCAL=ALL) qiv72ctl on the user's Path beside what was there;
-# it replaces an older installation in place; the installed program goes
+# it replaces an older installation in place, and an older package is then
+# refused; the installed program goes
 # ONLINE with the simulated unit and a .c72 opened through its file type
 # reaches the unit; `msiexec /x ... /qn` removes every file, the entries,
 # the file types and the Path entry, and leaves the user's own Path.
@@ -50,7 +51,9 @@ PRODUCT=$(products)
 CODE=${PRODUCT%%|*}
 wine_ok reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$CODE" /v DisplayVersion |
     grep -q "REG_SZ *$VERSION\$" || fail "the uninstall entry is not release $VERSION"
-say "release $VERSION replaced the older installation in place: $PRODUCT"
+"$WINE" msiexec /i "$(win_path "$OLDER")" /qn 8>&- >>"$E2E_WORK/msiexec.out" 2>&1 && fail "the older package installed over $VERSION"
+[ "$(products)" = "$PRODUCT" ] || fail "the refused older package changed the installation: $(products)"
+say "release $VERSION replaced the older installation in place, and the older package is refused now: $PRODUCT"
 
 for f in qiv72rc.exe qiv72ctl.exe README.txt CHANGES.txt LICENSE.txt Examples/example-dual-mono.c72 \
     Examples/example-stereo.s72 Examples/example-analyser.a72; do
