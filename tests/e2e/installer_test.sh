@@ -32,8 +32,10 @@ products() { wine_ok uninstaller --list | grep 'QIV-72 Remote Control' || true; 
 user_path() { wine_ok reg query 'HKCU\Environment' /v Path | sed -n 's/^ *Path *REG_[A-Z_]* *//p'; }
 msiexec_ok() { "$WINE" msiexec "$@" /qn 8>&- >>"$E2E_WORK/msiexec.out" 2>&1 || fail "msiexec $* failed ($?)"; }
 
-# From a clean start: an earlier run's installation goes first.
-"$WINE" msiexec /x "$(win_path "$MSI")" /qn 8>&- >/dev/null 2>&1
+# From a clean start: what an earlier run left installed goes first.
+for code in $(products | cut -d '|' -f 1); do
+    "$WINE" msiexec /x "$code" /qn 8>&- >/dev/null 2>&1
+done
 rm -rf "$INSTALLED" "$MENU"
 wine_ok reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d 'C:\tools' /f >/dev/null
 
