@@ -1,6 +1,7 @@
 # Builds, tests and demo of the QIV-72 remote control.
 #   make test   builds everything (native and Windows) and runs every test
 #   make demo   runs the program under Wine against the simulated unit
+#   make screenshots  photographs the program (Wine) and the web app (Chromium) into docs/
 #   make run-unit  runs the program under Wine against a real unit (QIV_TTY, QIV_COM)
 #   make bench  builds optimised and runs the benchmarks (and the drawing
 #               cost per frame, counted: bench/panel_frames.cpp)
@@ -48,7 +49,7 @@ DIST_PKGS := zip unzip wixl msitools
 WEB_PKGS := chromium
 WEB_TESTS := tests/web
 
-.PHONY: run-unit test demo bench bench-live bench-ctl bench-remote soak-remote e2e-repeat install deps native win dist fuzz-build fuzz fuzz-smoke fuzz-seeds clean
+.PHONY: run-unit test demo screenshots bench bench-live bench-ctl bench-remote soak-remote e2e-repeat install deps native win dist fuzz-build fuzz fuzz-smoke fuzz-seeds clean
 
 # Installs what a fresh Debian 12 lacks, and nothing when all is there.
 deps:
@@ -189,6 +190,16 @@ e2e-repeat: native win dist
 demo: native win
 	QIV_ROOT=$(CURDIR) QIV_WIN_BIN=$(CURDIR)/$(WIN)/bin QIV_SIM=$(CURDIR)/$(NATIVE)/bin/qiv72sim \
 	  QIV_E2E_DIR=$(CURDIR)/build/demo bash tools/e2e/demo.sh
+
+# Every picture in docs/: the program under Wine and Xvfb against the
+# simulated unit (tools/screenshots/wine_shots.sh, with the end-to-end
+# harness) and the web app in headless Chromium against serve
+# (tools/screenshots/web_shots.mjs). Commit the images it writes.
+screenshots: native win
+	QIV_ROOT=$(CURDIR) QIV_WIN_BIN=$(CURDIR)/$(WIN)/bin QIV_SIM=$(CURDIR)/$(NATIVE)/bin/qiv72sim \
+	  QIV_E2E_DIR=$(CURDIR)/build/screenshots bash tools/screenshots/wine_shots.sh docs
+	QIV72CTL=$(CURDIR)/$(NATIVE)/bin/qiv72ctl QIV72SIM=$(CURDIR)/$(NATIVE)/bin/qiv72sim \
+	  node tools/screenshots/web_shots.mjs docs
 
 # Runs qiv72rc.exe under Wine on this desktop against a real unit on a
 # serial port of this machine: make run-unit QIV_TTY=/dev/ttyUSB0 QIV_COM=5
