@@ -9,7 +9,7 @@
 # raw TCP and its Telnet (RFC 2217) accepter (target within 1.25 times the
 # floor), and the answer delay of each way: from a frame's last byte
 # leaving the simulator to the answer arriving back, median and 99th
-# percentile over the puts' answers. ser2net runs as the README advises
+# percentile over the puts' answers. ser2net runs as docs/ser2net.md advises
 # (chardelay off); CHARDELAY=true measures its default.
 # Usage: bench/ctl_bench.sh QIV72CTL QIV72SIM [RUNS]
 set -euo pipefail

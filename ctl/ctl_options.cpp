@@ -87,7 +87,7 @@ constexpr CommandShape Commands[] = {
      "         [--max-clients N] [--token-file FILE] [--view-token-file FILE]\n"
      "         [--tls-cert FILE --tls-key FILE]\n"
      "Owns the link to each unit and serves every client on the network: an HTTP\n"
-     "API and a live WebSocket per unit (the README shows them with curl). Units are\n"
+     "API and a live WebSocket per unit (see docs/web-api.md). Units are\n"
      "numbered 1, 2, ... in the order given and named by --unit (a single --port is\n"
      "\"Unit 1\"); a unit whose port is missing or lost is tried again quietly. It\n"
      "listens on 127.0.0.1:8072 unless --listen says otherwise (0.0.0.0:8072 or\n"
