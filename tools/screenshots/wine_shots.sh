@@ -57,7 +57,11 @@ drive_ok command CMD_PANEL_SIZE_100
 expect_client_size 799x252 $E2E_WAIT_MS
 
 # VALUEIN on "Expander Threshold Left" (panel point 295, 35), its Help: the
-# main window, the dialog and the help window below it.
+# main window, the dialog and the help window. With the main window at the
+# desktop's right edge the help opens below it, which makes a compact picture.
+drive_ok window-rect
+read -r ml mt mr mb <<<"$DRIVEN"
+drive_ok move-window $((${E2E_DESKTOP%x*} - (mr - ml))) "$mt"
 click_caption
 panel_origin
 panel_click 295 35 2
