@@ -48,7 +48,7 @@ help_shows "QIV-72 Hilfe - Inhalt"
 import -window root "$E2E_WORK/help_de.png"
 say "after switching the language, the contents are German"
 drive_ok command CMD_HELP_OPERATION
-help_shows "QIV-72 Hilfe - Bedienung des Panels"
+help_shows "QIV-72 Hilfe - Arbeiten mit dem Bedienfeld"
 set_language 1
 
 # VALUEIN for "Expander Threshold Left": Help shows the expander topic, the
