@@ -22,11 +22,15 @@ constexpr wchar_t ViewClassName[] = L"QIVHelpView";
 
 // Sizes in pixels at 96 dpi; the window scales them to its monitor.
 constexpr int BaseDpi = 96;
-constexpr int DefaultWidth = 780;
+constexpr int DefaultWidth = 860;
 constexpr int DefaultHeight = 560;
 constexpr int MinimumWidth = 360;
+constexpr int ReadableWidth = 640;  // the list's titles whole and the text beside them
 constexpr int MinimumHeight = 240;
-constexpr int ListWidth = 270;
+constexpr int ListWidth = 270;     // the least the topic list gets while the window has room
+constexpr int ListPadding = 12;    // beside the widest title, within the list's frame
+constexpr int ListChrome = 22;     // the list's frame and vertical scroll bar
+constexpr int TextMinimumWidth = 300;  // what the text keeps when the list grows
 constexpr int BarHeight = 32;
 constexpr int ButtonWidth = 96;
 constexpr int Gap = 6;
@@ -146,6 +150,7 @@ struct HelpState {
     HelpHistory history;
     HelpLayout layout;
     int scroll = 0;
+    int listNeed = 0;  // the topic list's width that shows every title whole, in pixels
     FontSet fonts;
 };
 
@@ -314,6 +319,47 @@ void ShowTopic(HelpState& s, int topic, bool visit) {
     LayOut(s);
 }
 
+// The widest title with its indent, as the list draws it, plus the list's
+// frame and scroll bar: titles are read whole, not cut off at the edge.
+void MeasureList(HelpState& s) {
+    const LRESULT items = SendMessageW(s.list, LB_GETCOUNT, 0, 0);
+    WindowDc dc(s.list);
+    SelectScope select(dc.Get(), s.fonts.Get(HelpFont::Body));
+    int widest = 0;
+    for (LRESULT i = 0; i < items; ++i) {
+        const LRESULT length = SendMessageW(s.list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (length <= 0) continue;
+        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+        SendMessageW(s.list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&text[0]));
+        SIZE size = {};
+        GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(length), &size);
+        widest = std::max(widest, static_cast<int>(size.cx));
+    }
+    // A window too narrow for the list scrolls it sideways instead.
+    SendMessageW(s.list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + Scale(ListPadding, s.dpi) / 2), 0);
+    s.listNeed = widest + Scale(ListPadding + ListChrome, s.dpi);
+}
+
+void PlaceChildren(HelpState& s) {
+    RECT r;
+    GetClientRect(s.frame, &r);
+    const int gap = Scale(Gap, s.dpi);
+    const int bar = Scale(BarHeight, s.dpi);
+    const int button = Scale(ButtonWidth, s.dpi);
+    const int room = std::max(static_cast<int>(r.right) - Scale(TextMinimumWidth, s.dpi), static_cast<int>(r.right) / 3);
+    const int listWidth = std::min(std::max(s.listNeed, Scale(ListWidth, s.dpi)), room);
+    int x = gap;
+    for (HWND b : {s.back, s.forward, s.contents}) {
+        MoveWindow(b, x, gap, button, bar - gap, TRUE);
+        x += button + gap;
+    }
+    const int top = bar + gap;
+    const int height = std::max(static_cast<int>(r.bottom) - top - gap, 0);
+    MoveWindow(s.list, gap, top, listWidth, height, TRUE);
+    MoveWindow(s.view, listWidth + 2 * gap, top, std::max(static_cast<int>(r.right) - listWidth - 3 * gap, 0), height,
+               TRUE);
+}
+
 void FillBook(HelpState& s, int language) {
     s.language = language;
     s.book = &HelpBookFor(language);
@@ -330,31 +376,16 @@ void FillBook(HelpState& s, int language) {
         const LRESULT at = SendMessageW(s.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
         if (at >= 0) SendMessageW(s.list, LB_SETITEMDATA, static_cast<WPARAM>(at), e.topic);
     }
+    MeasureList(s);
+    PlaceChildren(s);
 }
 
 void ApplyFonts(HelpState& s) {
     s.fonts.Make(s.dpi);
     for (HWND child : {s.list, s.back, s.forward, s.contents})
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(s.fonts.Get(HelpFont::Body)), TRUE);
-}
-
-void PlaceChildren(HelpState& s) {
-    RECT r;
-    GetClientRect(s.frame, &r);
-    const int gap = Scale(Gap, s.dpi);
-    const int bar = Scale(BarHeight, s.dpi);
-    const int button = Scale(ButtonWidth, s.dpi);
-    const int listWidth = std::min(Scale(ListWidth, s.dpi), static_cast<int>(r.right) / 3);
-    int x = gap;
-    for (HWND b : {s.back, s.forward, s.contents}) {
-        MoveWindow(b, x, gap, button, bar - gap, TRUE);
-        x += button + gap;
-    }
-    const int top = bar + gap;
-    const int height = std::max(static_cast<int>(r.bottom) - top - gap, 0);
-    MoveWindow(s.list, gap, top, listWidth, height, TRUE);
-    MoveWindow(s.view, listWidth + 2 * gap, top, std::max(static_cast<int>(r.right) - listWidth - 3 * gap, 0), height,
-               TRUE);
+    MeasureList(s);
+    PlaceChildren(s);
 }
 
 void RememberPlace(HWND frame) {
@@ -373,7 +404,7 @@ LRESULT OnFrameCreate(HelpState& s, HWND frame) {
     s.back = child(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, IDC_HELP_BACK);
     s.forward = child(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, IDC_HELP_FORWARD);
     s.contents = child(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, IDC_HELP_CONTENTS);
-    s.list = child(L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE,
+    s.list = child(L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE,
                    IDC_HELP_TOPIC_LIST);
     s.view = child(ViewClassName, WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, IDC_HELP_VIEW);
     if (s.back == nullptr || s.forward == nullptr || s.contents == nullptr || s.list == nullptr || s.view == nullptr)
@@ -474,8 +505,8 @@ bool RegisterClasses(HINSTANCE instance) {
 }
 
 // At first beside the main window, below it, or left of it: the first
-// side with room for at least the smallest help window (shrunk to that
-// room), so the panel stays in view; over it when no side has room.
+// side with room for the topic list and a readable text beside it (shrunk
+// to that room), so the panel stays in view; over it when no side has room.
 RECT FirstPlace(HWND mainWindow) {
     const int dpi = DpiOf(mainWindow);
     RECT main;
@@ -486,7 +517,7 @@ RECT FirstPlace(HWND mainWindow) {
     const RECT work = monitor.rcWork;
     const int gap = Scale(GapToMainWindow, dpi);
     const int width = Scale(DefaultWidth, dpi), height = Scale(DefaultHeight, dpi);
-    const int minWidth = Scale(MinimumWidth, dpi), minHeight = Scale(MinimumHeight, dpi);
+    const int minWidth = Scale(ReadableWidth, dpi), minHeight = Scale(MinimumHeight, dpi);
     const int top = std::max(main.top, work.top);
     const int left = std::max(main.left, work.left);
     const RECT sides[] = {

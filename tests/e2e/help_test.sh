@@ -2,8 +2,8 @@
 # The help window under Wine: F1 shows the contents in English and, after the
 # language is switched, in German; the Help buttons of VALUEIN and SAVEBOX
 # show their topics while the dialog stays open and keeps its typing; Esc
-# closes the window; Space typed into the help window does not reach the
-# analyser. The topic is read from what the window shows (its title), and a
+# closes the window; every topic title fits the list; Space typed into the
+# help window does not reach the analyser. The topic is read from what the window shows (its title), and a
 # window message sent every 200 ms must be answered within a second.
 source "$QIV_ROOT/tools/e2e/e2e_lib.sh"
 source "$QIV_ROOT/tools/e2e/panel_lib.sh"
@@ -28,6 +28,8 @@ xdotool key F1
 help_shows "QIV-72 Help - Contents"
 import -window root "$E2E_WORK/help_en.png"
 help_count 1
+drive_ok list-fit "$HELP"
+say "every English topic title is read whole in the list ($DRIVEN)"
 xdotool key Escape
 drive wait-window-count "$HELP" 0 $E2E_WAIT_MS >/dev/null
 help_count 0
@@ -46,7 +48,8 @@ set_language 0
 drive_ok command CMD_HELP_CONTENTS
 help_shows "QIV-72 Hilfe - Inhalt"
 import -window root "$E2E_WORK/help_de.png"
-say "after switching the language, the contents are German"
+drive_ok list-fit "$HELP"
+say "after switching the language, the contents are German, every title whole ($DRIVEN)"
 drive_ok command CMD_HELP_OPERATION
 help_shows "QIV-72 Hilfe - Arbeiten mit dem Bedienfeld"
 set_language 1

@@ -82,8 +82,15 @@ panel_click 530 330
 expect_file_line "$STATE_FILE" '^Expander Link L/R=1$' $E2E_WAIT_S
 say "a click at the switch's doubled place flipped it in the unit"
 
-# Every dialog's texts fit at 192 dpi too.
+# Every dialog's texts fit at 192 dpi too, and the help's topic titles.
 every_dialog_texts_fit 2
+drive_ok command CMD_HELP_CONTENTS
+drive_ok wait-class-title QIVHelpClass "QIV-72 Help - Contents" $E2E_WAIT_MS
+drive_ok list-fit QIVHelpClass
+import -window root "$E2E_WORK/help_192dpi.png"
+drive_ok close-class QIVHelpClass
+drive wait-window-count QIVHelpClass 0 $E2E_WAIT_MS >/dev/null
+say "every help topic title is read whole in the list at 192 dpi ($DRIVEN)"
 
 # Options > Panel Size: 150 % (a photograph for a look), then 100 %, which
 # the settings file keeps.

@@ -719,6 +719,23 @@ int CmdTextFit(const char* caption) {
     return 0;
 }
 
+HWND WindowOfClass(const char* cls);
+
+// The items of the list boxes of the program's window of a class, each
+// measured in its list: "fits N", or what does not fit.
+int CmdListFit(const char* cls) {
+    HWND w = WindowOfClass(cls);
+    if (w == nullptr) return Fail(std::string("no window of class ") + cls);
+    ProbeSession session;
+    const std::string error = session.Open();
+    if (!error.empty()) return Fail(error);
+    session.block->dialog = w;
+    if (!session.Ask(ProbeListFit)) return Fail("the program did not measure");
+    if (session.block->misfits != 0) return Fail(session.block->report);
+    std::printf("fits %ld\n", static_cast<long>(session.block->measured));
+    return 0;
+}
+
 // How many paint messages and serial notifications reached the main
 // window's procedure in `duration` ms: "paints=N notifies=M".
 int CmdCountMessages(DWORD duration) {
@@ -1019,6 +1036,7 @@ const Command Commands[] = {
     {"focus", "CAPTION ID", 2, [](const Args& a) { return CmdFocus(a.Text(0), a.Id(1)); }},
     {"texts", "CAPTION", 1, [](const Args& a) { return CmdTexts(a.Text(0)); }},
     {"text-fit", "CAPTION", 1, [](const Args& a) { return CmdTextFit(a.Text(0)); }},
+    {"list-fit", "CLASS", 1, [](const Args& a) { return CmdListFit(a.Text(0)); }},
     {"iconic", "MS", 1, [](const Args& a) { return CmdIconic(a.Ms(0), true); }},
     {"not-iconic", "MS", 1, [](const Args& a) { return CmdIconic(a.Ms(0), false); }},
     {"dialog-rect", "CAPTION", 1, [](const Args& a) { return CmdDialogRect(a.Text(0)); }},

@@ -88,6 +88,42 @@ void MeasureTexts(ProbeBlock* block) {
     }
 }
 
+// Each item of each list box of the window, in the list's font, must fit
+// the list's client area beside the scroll bar: read whole, not cut off.
+void MeasureListItems(ProbeBlock* block) {
+    block->measured = block->misfits = 0;
+    block->report[0] = '\0';
+    for (HWND c = GetWindow(block->dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        char cls[16] = {};
+        GetClassNameA(c, cls, sizeof cls);
+        if (lstrcmpiA(cls, "ListBox") != 0) continue;
+        RECT client = {};
+        GetClientRect(c, &client);
+        HDC dc = GetDC(c);
+        if (dc == nullptr) continue;
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(c, WM_GETFONT, 0, 0)));
+        const LRESULT items = SendMessageW(c, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < items; ++i) {
+            WCHAR text[256] = {};
+            if (SendMessageW(c, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) >= 255) continue;
+            SendMessageW(c, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            RECT need = {0, 0, 0, 0};
+            DrawTextW(dc, text, -1, &need, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+            ++block->measured;
+            const LONG room = client.right - 2;  // the list's own margin left of the text
+            if (need.right <= room) continue;
+            ++block->misfits;
+            char line[400];
+            char narrow[256] = {};
+            WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+            wsprintfA(line, "%s: needs %ld in %ld; ", narrow, need.right, room);
+            if (lstrlenA(block->report) + lstrlenA(line) < ProbeReportSize) lstrcatA(block->report, line);
+        }
+        SelectObject(dc, old);
+        ReleaseDC(c, dc);
+    }
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK QivProbeHook(int code, WPARAM wParam, LPARAM lParam) {
@@ -102,6 +138,7 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK QivProbeHook(int code, WPARAM 
                 case ProbeCountStart: StartCount(msg->hwnd); break;
                 case ProbeCountStop: StopCount(block); break;
                 case ProbeTextFit: MeasureTexts(block); break;
+                case ProbeListFit: MeasureListItems(block); break;
                 default: ReadMenuStates(msg->hwnd, block); break;
             }
             UnmapViewOfFile(view);

@@ -16,6 +16,7 @@ enum ProbeRequest : int {
     ProbeCountStart = 1,  // start counting the main window's messages
     ProbeCountStop = 2,   // stop counting; the counts are in the block
     ProbeTextFit = 3,     // measure the static texts of `dialog` in their controls
+    ProbeListFit = 4,     // measure the items of the list boxes of window `dialog` in their lists
 };
 inline constexpr int ProbeReportSize = 1024;
 
