@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # tools/helpgen stops the build on help text the program could not show
 # right: a topic of the list missing in one language, a link to no topic,
-# a topic outside the list; and converts a sound book.
+# a topic outside the list, a title the topic list would cut; converts a
+# sound book, and writes it as the web app's help pages, one per language,
+# whose links reach their topics.
 set -u
 HELPGEN=$1
 WORK=$(mktemp -d)
@@ -42,5 +44,16 @@ expect fail "a link to no topic" "$WORK/link" "link to missing topic"
 book "$WORK/unlisted" && printf '@topic 9\n# Nine\n\nText.\n' >"$WORK/unlisted/en/009.md"
 expect fail "a topic outside the list" "$WORK/unlisted" "not in contents.txt"
 
-[ $status -eq 0 ] && echo "helpgen: 4 cases passed"
+book "$WORK/long" && sed -i 's/# Five/# Five and a title far too long for the topic list/' "$WORK/long/de/005.md"
+expect fail "a title the list would cut" "$WORK/long" "title too long for the topic list"
+
+python3 "$HELPGEN" --html "$WORK/good" "$WORK/web" || { echo "FAIL: no web pages"; status=1; }
+for l in de en; do
+    page="$WORK/web/help/$l.html"
+    grep -q "<html lang=\"$l\">" "$page" && grep -q '<section id="t5">' "$page" &&
+        grep -q '<a href="#t0">the contents</a>, <strong>bold</strong>' "$page" &&
+        grep -q '<li><a href="#t5">Five</a>' "$page" || { echo "FAIL: the $l page lacks its topics or links"; status=1; }
+done
+
+[ $status -eq 0 ] && echo "helpgen: 6 cases passed"
 exit $status

@@ -6,7 +6,7 @@ const TEXT = {
   en: {
     unit: "Unit", tools: "Commands", changed: "changed", viewOnly: "view only",
     undo: "Undo", redo: "Redo", compare: "A/B", store: "Store", recall: "Recall", boot: "Boot",
-    download: "Download", load: "Load",
+    download: "Download", load: "Load", help: "Help",
     storeTitle: "Store the setup", recallTitle: "Recall a memory", bootTitle: "Boot a function",
     memory: "Memory", name: "Name", function: "Function", cancel: "Cancel",
     recallWarning: "The unit switches to this memory at once: the audio follows.",
@@ -20,7 +20,7 @@ const TEXT = {
   de: {
     unit: "Gerät", tools: "Befehle", changed: "geändert", viewOnly: "nur ansehen",
     undo: "Zurück", redo: "Vorwärts", compare: "A/B", store: "Speichern", recall: "Abrufen", boot: "Booten",
-    download: "Download", load: "Laden",
+    download: "Download", load: "Laden", help: "Hilfe",
     storeTitle: "Einstellung speichern", recallTitle: "Speicher abrufen", bootTitle: "Funktion booten",
     memory: "Speicher", name: "Name", function: "Funktion", cancel: "Abbrechen",
     recallWarning: "Das Gerät wechselt sofort zu diesem Speicher: der Ton folgt.",
@@ -72,6 +72,8 @@ function translatePage() {
   document.documentElement.lang = LANG;
   for (const e of document.querySelectorAll("[data-i18n]")) e.textContent = T[e.dataset.i18n];
   for (const e of document.querySelectorAll("[data-i18n-label]")) e.setAttribute("aria-label", T[e.dataset.i18nLabel]);
+  // The help of the window program, built from the same text, in the page's language.
+  $("help").href = `/help/${LANG}.html`;
 }
 
 function sectionTitle(name) {

@@ -158,7 +158,7 @@ test("a page whose server goes away shows reconnecting, comes back by itself wit
   await context.close();
 });
 
-test("the view token: nothing to operate, and a forged edit is refused (in German)", async () => {
+test("the view token: nothing to operate, a forged edit is refused, the help is German", async () => {
   const { page, context } = await openPage(VIEW, { width: 1024, height: 768 }, "de-DE");
   await online(page);
   assert.equal(await page.locator("#store").textContent(), "Speichern");
@@ -171,5 +171,9 @@ test("the view token: nothing to operate, and a forged edit is refused (in Germa
   const status = await page.evaluate(async () =>
     (await fetch("/api/units/1/settings", { method: "PATCH", body: '{"Phase Invert Left": true}' })).status);
   assert.equal(status, 403);
+  const [help] = await Promise.all([context.waitForEvent("page"), page.locator("#help").click()]);
+  await help.getByRole("heading", { name: "Die Web-Fernbedienung", exact: true }).waitFor({ timeout: CEILING });
+  await help.getByRole("link", { name: "Ausgang", exact: true }).first().click();
+  assert.equal(new URL(help.url()).hash, "#t247");
   await context.close();
 });

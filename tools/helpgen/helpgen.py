@@ -15,8 +15,14 @@ The text is a small part of Markdown, so that it reads well as plain text:
     @contents               the whole topic tree as links (the contents page)
 
 Every topic of contents.txt must exist in every language and every link
-must name an existing topic: otherwise the build stops with a message.
+must name an existing topic: otherwise the build stops with a message. A
+title longer than the help window's topic list shows whole (TITLE_ROOM
+characters with its indent) stops it too.
+
+With --html the same text becomes one web page per language,
+OUT_DIR/help/<language>.html, which the web remote serves as its help.
 """
+import html
 import os
 import re
 import sys
@@ -24,6 +30,10 @@ import sys
 LANGUAGES = ["de", "en"]  # index = the program's help language (0 Deutsch, 1 English)
 FUNCTIONS = {"": -1, "dual-mono": 1, "stereo": 2, "analyser": 3}
 STRING_KEYS = ["window", "back", "forward", "contents", "topics"]
+# The most characters a title of the topic list may have, counting two per
+# indent level (the list indents by four narrow blanks): what the list's
+# least width shows whole in the help window's font.
+TITLE_ROOM = 38
 
 
 class HelpError(Exception):
@@ -160,7 +170,10 @@ def build_language(root, lang, contents):
         if t["key"] in index:
             raise HelpError(f"{t['path']}: topic {t['key']} twice")
         index[t["key"]] = i
-    for key, _ in contents:
+    for key, depth in contents:
+        if key in index and len(topics[index[key]]["title"]) + 2 * depth > TITLE_ROOM:
+            raise HelpError(f"{topics[index[key]]['path']}: title too long for the topic list "
+                            f"({len(topics[index[key]]['title'])} characters at depth {depth}, room for {TITLE_ROOM})")
         if key not in index:
             raise HelpError(f"help/{lang}: topic {key[0]}{'@' + key[1] if key[1] else ''} of contents.txt is missing")
     listed = {k for k, _ in contents}
@@ -232,10 +245,106 @@ def generate(root, out_path):
         f.write(text)
 
 
+def anchor(topic):
+    number, function = topic["key"]
+    return f"t{number}" + (f"-{function}" if function else "")
+
+
+def html_text(text):
+    """Escaped text with `code` spans, as the window shows them plainly."""
+    parts = text.split("`")
+    if len(parts) % 2 == 0:  # an odd backtick stays a backtick
+        return html.escape(text)
+    return "".join(f"<code>{html.escape(p)}</code>" if i % 2 else html.escape(p) for i, p in enumerate(parts))
+
+
+def html_spans(spans, topics):
+    out = []
+    for style, target, text in spans:
+        if style == "bold":
+            out.append(f"<strong>{html_text(text)}</strong>")
+        elif style == "link":
+            out.append(f'<a href="#{anchor(topics[target])}">{html_text(text)}</a>')
+        else:
+            out.append(html_text(text))
+    return "".join(out)
+
+
+def html_blocks(blocks, topics):
+    """Paragraphs, headings and nested bullet lists."""
+    out, depth = [], -1
+    for kind, level, spans in blocks:
+        if kind == "bullet":
+            while depth < level:
+                out.append("<ul>")
+                depth += 1
+            while depth > level:
+                out.append("</li></ul>")
+                depth -= 1
+            if out[-1] != "<ul>":
+                out.append("</li>")
+            out.append(f"<li>{html_spans(spans, topics)}")
+            continue
+        while depth >= 0:
+            out.append("</li></ul>")
+            depth -= 1
+        tag = "h3" if kind == "heading" else "p"
+        out.append(f"<{tag}>{html_spans(spans, topics)}</{tag}>")
+    while depth >= 0:
+        out.append("</li></ul>")
+        depth -= 1
+    return "\n".join(out)
+
+
+HTML_STYLE = """
+:root { color-scheme: light dark; --accent: #2f7de1; }
+body { font: 16px/1.5 system-ui, sans-serif; margin: 0 auto; max-width: 46rem; padding: 1rem 1rem 4rem; }
+h1 { font-size: 1.4rem; } h2 { font-size: 1.2rem; margin-top: 2.5rem; } h3 { font-size: 1rem; }
+a { color: var(--accent); } code { font: .95em ui-monospace, monospace; }
+section { scroll-margin-top: 1rem; } .top { font-size: .85rem; }
+"""
+
+
+def generate_html(root, out_dir):
+    contents = read_contents(os.path.join(root, "contents.txt"))
+    folder = os.path.join(out_dir, "help")
+    os.makedirs(folder, exist_ok=True)
+    for lang in LANGUAGES:
+        topics, index, strings = build_language(root, lang, contents)
+        title = strings["window"]
+        back = strings["contents"].replace("&", "")
+        order = [index[key] for key, _ in contents]
+        body = []
+        for i in order:
+            t = topics[i]
+            heading = "h1" if t["key"] == (0, "") else "h2"
+            top = "" if t["key"] == (0, "") else f'\n<p class="top"><a href="#t0">{html.escape(back)}</a></p>'
+            body.append(f'<section id="{anchor(t)}">\n<{heading}>{html_text(t["title"])}</{heading}>\n'
+                        f'{html_blocks(t["resolved"], topics)}{top}\n</section>')
+        page = (f'<!doctype html>\n<html lang="{lang}">\n<head>\n<meta charset="utf-8">\n'
+                '<meta name="viewport" content="width=device-width, initial-scale=1">\n'
+                f'<title>{html.escape(title)}</title>\n<link rel="icon" href="data:,">\n'
+                f'<style>{HTML_STYLE}</style>\n</head>\n<body>\n' + "\n".join(body) + "\n</body>\n</html>\n")
+        path = os.path.join(folder, f"{lang}.html")
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                if f.read() == page:
+                    continue
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(page)
+
+
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        sys.exit("usage: helpgen.py HELP_DIR OUTPUT.cpp")
+    args = sys.argv[1:]
+    html_mode = "--html" in args
+    if html_mode:
+        args.remove("--html")
+    if len(args) != 2:
+        sys.exit("usage: helpgen.py HELP_DIR OUTPUT.cpp\n       helpgen.py --html HELP_DIR OUT_DIR")
     try:
-        generate(sys.argv[1], sys.argv[2])
+        if html_mode:
+            generate_html(args[0], args[1])
+        else:
+            generate(args[0], args[1])
     except HelpError as e:
         sys.exit(f"helpgen: {e}")
