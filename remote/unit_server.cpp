@@ -12,6 +12,7 @@
 #include "link/unit_memories.h"
 #include "link/unit_session.h"
 #include "model/param_tables.h"
+#include "remote/panel_view.h"
 #include "setup/setup_text.h"
 
 namespace {
@@ -82,6 +83,7 @@ struct UnitServer::Unit {
     // writes it when something changed.
     std::mutex mutex;
     std::string snapshot;
+    PanelTables panel;  // for the web app's panel view
 
     void EndDrag(UnitSession& session) {
         if (!dragOpen) return;
@@ -163,6 +165,7 @@ int UnitServer::ClientCount() const { return server_ ? server_->ClientCount() : 
 void UnitServer::Observe(Unit& u, UnitSession& s, bool frame) {
     const int64_t now = NowMs();
     if (u.dragOpen && now - u.lastDragMs > DragIdleMs) u.EndDrag(s);
+    u.panel.Note(s.tables, s.link.deviceFunction);
     const std::string change = LiveChangesJson(u.info, s, &u.shadow, u.host->Frames());
     if (!change.empty()) {
         std::string snapshot = SnapshotJson(u.info, s, &u.shadow, u.host->Frames());
@@ -278,6 +281,7 @@ void UnitServer::Api(const RemoteRequest& r, RemoteReply reply) {
     UnitHost& host = *u.host;
     const std::string& res = path.resource;
     const std::string& m = r.method;
+    if (res == "panel" || res == "panel.rgba") return ServePanel(u.panel, r, res, std::move(reply));
     const bool known = res == "settings" || res == "setup" || res == "store" || res == "recall" || res == "boot" ||
                        res == "undo" || res == "redo" || res == "compare";
     if (!known) return reply(ErrorReply(StatusNotFound, res == "live" ? "the live updates come on a WebSocket" : "not found"));
