@@ -1,6 +1,9 @@
 // The QIV-72 remote in the browser: the unit's state from its live socket,
 // every setting of the running function as a native control, and the
-// header's commands, all through qiv72ctl serve's API and nothing else.
+// header's commands, all through qiv72ctl serve's API and nothing else;
+// on wider screens the unit's front panel (panel.js).
+
+import { createPanelView } from "/panel.js";
 
 const TEXT = {
   en: {
@@ -15,6 +18,7 @@ const TEXT = {
     online: "ONLINE", offline: "OFFLINE", reconnecting: "reconnecting", connecting: "connecting",
     noFunction: "no function", line: "line", loaded: "Setup loaded",
     memoryShort: "M", gain: "Gain", correlation: "Corr",
+    panelView: "Panel", controlsView: "Controls", view: "View", ok: "OK",
     sections: {},
   },
   de: {
@@ -29,6 +33,7 @@ const TEXT = {
     online: "ONLINE", offline: "OFFLINE", reconnecting: "Verbindung wird wiederhergestellt", connecting: "verbinde",
     noFunction: "keine Funktion", line: "Zeile", loaded: "Einstellung geladen",
     memoryShort: "M", gain: "Verst.", correlation: "Korr.",
+    panelView: "Panel", controlsView: "Regler", view: "Ansicht", ok: "OK",
     sections: {
       Input: "Eingang", "Low Cut": "Low Cut", Delay: "Delay", Output: "Ausgang",
       Metering: "Aussteuerung", Meter: "Anzeige", "De-esser": "De-Esser",
@@ -64,7 +69,11 @@ const S = {
   latestMeters: null,
   meterFrame: 0,
   bands: null,
+  // The panel view on screens from this width up, the controls below it.
+  view: innerWidth >= 700 ? "panel" : "controls",
+  panelAvailable: true,
 };
+let panel = null;
 
 // ---- Words ----
 
@@ -167,11 +176,19 @@ async function onSnapshot(m) {
     S.describe = d.json;
     buildControls(unit.function);
   }
+  renderView();
   S.connected = true;
   S.everConnected = true;
   renderHeader();
   renderAllSettings();
   renderEnabled();
+  if (S.panelAvailable) {
+    panel.load().then((has) => {
+      if (has) return;
+      S.panelAvailable = false;
+      renderView();
+    });
+  }
 }
 
 function onState(m) {
@@ -181,6 +198,7 @@ function onState(m) {
   if (m.settings) {
     Object.assign(S.settings, m.settings);
     for (const [name, value] of Object.entries(m.settings)) S.controls.get(name)?.render(value);
+    panel.onSettings(Object.keys(m.settings));
   }
   renderHeader();
   renderEnabled();
@@ -189,6 +207,7 @@ function onState(m) {
 function onMeters(m) {
   S.latestMeters = m.meters;
   S.bands = m.bands || null;
+  panel.onMeters();
   if (S.meterFrame) return;
   S.meterFrame = requestAnimationFrame(() => {
     S.meterFrame = 0;
@@ -275,7 +294,22 @@ function ask(dialog, prepare) {
   });
 }
 
+// Panel or controls; the controls when this server draws no panel.
+function renderView() {
+  const showPanel = S.view === "panel" && S.panelAvailable;
+  $("panel").hidden = !showPanel;
+  $("controls").hidden = showPanel;
+  $("view").hidden = !S.panelAvailable;
+  $("view").textContent = showPanel ? T.controlsView : T.panelView;
+  document.body.classList.toggle("panel-view", showPanel);
+}
+
 function wireHeader() {
+  $("view").onclick = () => {
+    S.view = S.view === "panel" ? "controls" : "panel";
+    renderView();
+    if (S.view === "panel") dispatchEvent(new Event("resize"));
+  };
   $("undo").onclick = () => command("undo");
   $("redo").onclick = () => command("redo");
   $("ab").onclick = () => command("compare");
@@ -341,6 +375,7 @@ function switchUnit() {
   $("controls").replaceChildren();
   S.controls.clear();
   S.meters.clear();
+  panel.reset();
   connect();
 }
 
@@ -614,6 +649,8 @@ function renderBands(levels) {
 
 async function start() {
   translatePage();
+  panel = createPanelView({ S, send, api, root: $("panel"), dialog: $("value-dialog") });
+  renderView();
   wireHeader();
   renderLink();
   renderEnabled();

@@ -1,10 +1,11 @@
 // The web app in Debian's Chromium against qiv72ctl serve and a simulated
 // Dual Mono unit: what a phone or a second browser sees and does.
-// QIV72CTL and QIV72SIM name the programs; CHROMIUM the browser
-// (default /usr/bin/chromium).
+// QIV72CTL, QIV72SIM and QIV72RENDER name the programs, QIV72ART the
+// panel bitmaps qiv72art drew; CHROMIUM the browser (default
+// /usr/bin/chromium).
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { spawn, execFileSync } from "node:child_process";
 import { mkdtempSync, writeFileSync, renameSync, readFileSync, existsSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -115,6 +116,7 @@ test("on a phone: Phase Invert Left by its label reaches the unit, no sideways s
     await online(page);
     const phase = page.getByLabel("Phase Invert Left", { exact: true });
     await phase.waitFor({ timeout: CEILING });
+    assert.equal(await page.locator("#panel").isHidden(), true, "the controls view first on a phone");
     const before = unitState("Phase Invert Left");
     await phase.tap();
     const wanted = before === "1" ? "0" : "1";
@@ -138,6 +140,7 @@ test("a change at the unit appears in two pages at once", async () => {
   const a = await openPage(CONTROL);
   const b = await openPage(CONTROL, { width: 1024, height: 768 });
   await Promise.all([online(a.page), online(b.page)]);
+  await b.page.locator("#view").click();
   turnKnob("Delay Time Left=42");
   await Promise.all([a.page, b.page].map((p) =>
     until(async () => (await field(p, "Delay Time Left").inputValue()) === "42.0", "Delay Time Left 42.0")));
@@ -162,12 +165,13 @@ test("the view token: nothing to operate, a forged edit is refused, the help is 
   const { page, context } = await openPage(VIEW, { width: 1024, height: 768 }, "de-DE");
   await online(page);
   assert.equal(await page.locator("#store").textContent(), "Speichern");
+  await page.locator("#view").click();
   await page.getByLabel("Phase Invert Left", { exact: true }).waitFor({ timeout: CEILING });
   const enabled = await page.evaluate(() =>
     [...document.querySelectorAll("input, select, button")]
       .filter((e) => !e.disabled && e.offsetParent !== null && !e.closest("dialog"))
       .map((e) => e.id || e.textContent));
-  assert.deepEqual(enabled, ["download"]);
+  assert.deepEqual(enabled, ["view", "download"]);
   const status = await page.evaluate(async () =>
     (await fetch("/api/units/1/settings", { method: "PATCH", body: '{"Phase Invert Left": true}' })).status);
   assert.equal(status, 403);
@@ -175,5 +179,175 @@ test("the view token: nothing to operate, a forged edit is refused, the help is 
   await help.getByRole("heading", { name: "Die Web-Fernbedienung", exact: true }).waitFor({ timeout: CEILING });
   await help.getByRole("link", { name: "Ausgang", exact: true }).first().click();
   assert.equal(new URL(help.url()).hash, "#t247");
+  await context.close();
+});
+
+// ---- The panel view ----
+
+const TABLET = { width: 1024, height: 768 };
+const LIVE = new Set(["meter", "readout", "indicator"]);
+const auth = { headers: { Authorization: `Bearer ${CONTROL}` } };
+const getJson = async (rest) => (await fetch(base + rest, auth)).json();
+
+async function shownPanel(page) {
+  const canvas = page.locator("canvas.panel-canvas").first();
+  await until(() => canvas.getAttribute("data-painted").catch(() => null), "the panel painted");
+  return canvas;
+}
+
+// The shown canvas's pixels as RGB triples, row by row.
+async function canvasPixels(page) {
+  return page.evaluate(() => {
+    const c = document.querySelector("canvas.panel-canvas");
+    const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    const rgb = [];
+    for (let i = 0; i < d.length; i += 4) rgb.push((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+    return { width: c.width, height: c.height, rgb };
+  });
+}
+
+// qiv72render's 24-bit bitmap as RGB triples, row by row.
+function readBmp(file) {
+  const b = readFileSync(file);
+  const offset = b.readUInt32LE(10), width = b.readInt32LE(18), height = b.readInt32LE(22);
+  const stride = (width * 3 + 3) & ~3;
+  const rgb = [];
+  for (let y = 0; y < height; y++) {
+    const row = offset + (height - 1 - y) * stride;
+    for (let x = 0; x < width; x++) rgb.push((b[row + 3 * x + 2] << 16) | (b[row + 3 * x + 1] << 8) | b[row + 3 * x]);
+  }
+  return { width, height, rgb };
+}
+
+// The page's panel against qiv72render's for the values the unit holds:
+// equal pixel for pixel everywhere except where the meters and read-outs
+// sit, which move between the two looks. Returns the share compared.
+async function assertPanelAsRendered(page) {
+  const layout = (await getJson("api/units/1/panel")).panels[0];
+  const shown = await canvasPixels(page);
+  assert.equal(shown.width, layout.width, "shown at 100 %");
+  const out = path("render.bmp");
+  const values = layout.records.filter((r) => !LIVE.has(r.kind) && r.value !== null).map((r) => `${r.id}=${r.value}`);
+  execFileSync(process.env.QIV72RENDER, [process.env.QIV72ART, layout.type, out, ...values]);
+  const drawn = readBmp(out);
+  assert.equal(drawn.height, shown.height);
+  const live = layout.records.filter((r) => LIVE.has(r.kind));
+  let compared = 0;
+  const wrong = [];
+  for (let y = 0; y < drawn.height; y++) {
+    for (let x = 0; x < drawn.width; x++) {
+      if (live.some((r) => x >= r.x && x <= r.x + r.width && y >= r.y && y <= r.y + r.height)) continue;
+      compared++;
+      const i = y * drawn.width + x;
+      if (drawn.rgb[i] !== shown.rgb[i] && wrong.length < 5) wrong.push([x, y, shown.rgb[i].toString(16), drawn.rgb[i].toString(16)]);
+    }
+  }
+  assert.deepEqual(wrong, [], "pixels (x, y, page, qiv72render) that differ");
+  return compared / (drawn.width * drawn.height);
+}
+
+function recordOf(layout, name) {
+  const r = layout.records.find((x) => x.name === name);
+  assert.ok(r, name);
+  return r;
+}
+
+// The middle of a record on the screen.
+async function placeOf(canvas, layout, name) {
+  const r = recordOf(layout, name);
+  const box = await canvas.boundingBox();
+  const scale = box.width / layout.width;
+  return { x: box.x + (r.x + r.width / 2) * scale, y: box.y + (r.y + r.height / 2) * scale, scale };
+}
+
+test("panel view on a tablet: the unit's panel as qiv72render draws it, following a change, meters within 1 s",
+  async () => {
+    const { page, errors, context } = await openPage(CONTROL, TABLET);
+    await online(page);
+    assert.equal(await page.locator("#controls").isHidden(), true, "the panel view first on a wide screen");
+    await shownPanel(page);
+    const share = await assertPanelAsRendered(page);
+    assert.ok(share > 0.8, `compared ${share}`);
+
+    // A change through the API shows on the panel.
+    const before = await canvasPixels(page);
+    const r = await fetch(base + "api/units/1/settings", { ...auth, method: "PATCH",
+      body: JSON.stringify({ "Delay Time Left": 30 }) });
+    assert.equal(r.status, 200);
+    const layout = (await getJson("api/units/1/panel")).panels[0];
+    const delay = recordOf(layout, "Delay Time Left");
+    await until(async () => {
+      const now = await canvasPixels(page);
+      return now.rgb.some((v, i) => v !== before.rgb[i] && Math.abs((i % now.width) - delay.x - delay.width / 2) <= delay.width / 2 &&
+        Math.abs(Math.floor(i / now.width) - delay.y - delay.height / 2) <= delay.height / 2);
+    }, "Delay Time Left redrawn");
+    await new Promise((res) => setTimeout(res, 400));  // the settling fetch after a change
+    await assertPanelAsRendered(page);
+
+    // The meters' pixels change within a second, seen in the page itself.
+    const ms = await page.evaluate(() => new Promise((resolve) => {
+      const c = document.querySelector("canvas.panel-canvas");
+      const look = () => c.getContext("2d").getImageData(0, 0, c.width, c.height).data.join();
+      const first = look(), t0 = performance.now();
+      const step = () => {
+        if (look() !== first) return resolve(performance.now() - t0);
+        if (performance.now() - t0 > 5000) return resolve(Infinity);
+        requestAnimationFrame(step);
+      };
+      requestAnimationFrame(step);
+    }));
+    assert.ok(ms < 1000, `meters moved after ${ms} ms`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+test("panel view: a tap flips Phase Invert Left, a drag moves Expander Threshold Left in steps, the dialog sets Delay Time Left",
+  async () => {
+    const { page, context } = await openPage(CONTROL, TABLET);
+    await online(page);
+    const canvas = await shownPanel(page);
+    const layout = (await getJson("api/units/1/panel")).panels[0];
+    const described = await getJson("api/units/1/settings?describe=1");
+
+    const phase = await placeOf(canvas, layout, "Phase Invert Left");
+    const flipped = unitState("Phase Invert Left") === "1" ? "0" : "1";
+    await page.mouse.click(phase.x, phase.y);
+    await until(() => unitState("Phase Invert Left") === flipped, "the unit's Phase Invert Left flipped");
+
+    // 20 panel pixels up: ten steps of the setting (down when near the top).
+    const name = "Expander Threshold Left";
+    const d = described[name];
+    const start = Number(unitState(name));
+    const up = start + 10 * d.step <= d.max;
+    const wanted = Number((start + (up ? 10 : -10) * d.step).toFixed(3));
+    const at = await placeOf(canvas, layout, name);
+    await page.mouse.move(at.x, at.y);
+    await page.mouse.down();
+    await page.mouse.move(at.x, at.y + (up ? -20.5 : 20.5) * at.scale, { steps: 8 });
+    await page.mouse.up();
+    await until(() => Number(unitState(name)) === wanted, `${name} at ${wanted} (from ${start})`);
+
+    const delay = await placeOf(canvas, layout, "Delay Time Left");
+    await page.mouse.dblclick(delay.x, delay.y);
+    const dialog = page.locator("#value-dialog");
+    await dialog.waitFor({ timeout: CEILING });
+    assert.match(await dialog.textContent(), /Delay Time Left[\s\S]*ms/);
+    await dialog.locator("input[name=value]").fill("12.5");
+    await page.keyboard.press("Enter");
+    await until(() => unitState("Delay Time Left") === "12.5", "the unit's Delay Time Left at 12.5");
+    await context.close();
+  });
+
+test("panel view: the unit's port vanishes (OFFLINE) and returns (ONLINE), the panel live again", async () => {
+  const { page, context } = await openPage(CONTROL, { width: 844, height: 390 });
+  await online(page);
+  await shownPanel(page);
+  execFileSync("kill", ["-s", "RTMIN", String(sim.pid)]);  // the port goes away
+  await page.locator("#link").filter({ hasText: "OFFLINE" }).waitFor({ timeout: CEILING });
+  execFileSync("kill", ["-s", "RTMIN+1", String(sim.pid)]);  // and comes back
+  await online(page);
+  const canvas = page.locator("canvas.panel-canvas").first();
+  const painted = Number(await canvas.getAttribute("data-painted"));
+  await until(async () => Number(await canvas.getAttribute("data-painted")) > painted, "the panel painted again");
   await context.close();
 });

@@ -1,7 +1,8 @@
 // The web remote's pictures in docs/: the app in Debian's headless Chromium
 // against qiv72ctl serve and a simulated Dual Mono unit, on a phone
 // (390 x 844) and a tablet (1024 x 768), once the unit is ONLINE and its
-// meters have moved for a moment.
+// meters have moved for a moment; the panel view on the tablet and on a
+// phone held sideways (844 x 390).
 //   node web_shots.mjs OUT_DIR
 // QIV72CTL and QIV72SIM name the programs, CHROMIUM the browser (default
 // /usr/bin/chromium). playwright-core comes from tests/web (make deps).
@@ -50,13 +51,18 @@ async function main() {
   const base = first.replace(/\?token=.*/, "");
   browser = await chromium.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
     args: ["--no-sandbox"] });
-  for (const [name, viewport] of [["web_phone", { width: 390, height: 844 }],
-    ["web_tablet", { width: 1024, height: 768 }]]) {
+  const phone = { width: 390, height: 844 }, tablet = { width: 1024, height: 768 };
+  for (const [name, viewport, view] of [["web_phone", phone, "controls"], ["web_tablet", tablet, "controls"],
+    ["web_panel_tablet", tablet, "panel"], ["web_panel_phone", { width: 844, height: 390 }, "panel"]]) {
     const context = await browser.newContext({ viewport, hasTouch: viewport.width < 700, locale: "en-US" });
     const page = await context.newPage();
     await page.goto(`${base}?token=${TOKEN}`);
     await page.locator("#link").filter({ hasText: "ONLINE" }).waitFor({ timeout: CEILING });
-    await page.getByRole("meter", { name: "Level Meter Left", exact: true }).waitFor({ timeout: CEILING });
+    // Wide screens open in the panel view.
+    if (view === "controls" && await page.locator("#panel").isVisible()) await page.locator("#view").click();
+    if (view === "controls")
+      await page.getByRole("meter", { name: "Level Meter Left", exact: true }).waitFor({ timeout: CEILING });
+    else await page.locator("canvas.panel-canvas[data-painted]").first().waitFor({ timeout: CEILING });
     await page.waitForTimeout(1500); // the meters show programme, not their start
     await page.screenshot({ path: join(out, `${name}.png`) });
     console.log(join(out, `${name}.png`));
