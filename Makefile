@@ -158,6 +158,8 @@ bench-remote: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE) -j $(JOBS) --target qiv72ctl qiv72sim remote_bench
 	$(RELEASE)/bin/remote_bench $(RELEASE)/bin/qiv72ctl $(RELEASE)/bin/qiv72sim
+	@# The web app's panel view in Chromium: meters to the page, a tap to the unit, the page's CPU.
+	node bench/web_page_bench.mjs $(RELEASE)/bin/qiv72ctl $(RELEASE)/bin/qiv72sim
 
 # The soak of qiv72ctl serve (ten clients over a faulty line) for an hour
 # instead of the two minutes of `make test`.
