@@ -18,7 +18,7 @@ const TEXT = {
     online: "ONLINE", offline: "OFFLINE", reconnecting: "reconnecting", connecting: "connecting",
     noFunction: "no function", line: "line", loaded: "Setup loaded",
     memoryShort: "M", gain: "Gain", correlation: "Corr",
-    panelView: "Panel", controlsView: "Controls", view: "View", ok: "OK",
+    panelView: "Panel", controlsView: "Controls", ok: "OK",
     sections: {},
   },
   de: {
@@ -33,7 +33,7 @@ const TEXT = {
     online: "ONLINE", offline: "OFFLINE", reconnecting: "Verbindung wird wiederhergestellt", connecting: "verbinde",
     noFunction: "keine Funktion", line: "Zeile", loaded: "Einstellung geladen",
     memoryShort: "M", gain: "Verst.", correlation: "Korr.",
-    panelView: "Panel", controlsView: "Regler", view: "Ansicht", ok: "OK",
+    panelView: "Panel", controlsView: "Regler", ok: "OK",
     sections: {
       Input: "Eingang", "Low Cut": "Low Cut", Delay: "Delay", Output: "Ausgang",
       Metering: "Aussteuerung", Meter: "Anzeige", "De-esser": "De-Esser",

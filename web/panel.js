@@ -199,6 +199,7 @@ export function createPanelView({ S, send, api, root, dialog }) {
     const c = p.canvas;
     c.style.touchAction = "none";
     c.addEventListener("pointerdown", (e) => {
+      if (e.pointerType === "mouse" && e.button !== 0) return;
       pointers.add(e.pointerId);
       if (!canEdit()) return;
       if (drag) { if (drag.p === p) reanchor(panelPoint(p, e).y, true); return; }
