@@ -5,8 +5,8 @@
 //                 page (the page's clock put on the simulator's by the
 //                 closest of 20 round trips), median and 99th percentile,
 //                 against the frame time;
-//   tap           from a tap on a switch to its command at the unit
-//                 (the simulator's clocked host log);
+//   tap           from a tap on a switch (its pointerdown in the page) to
+//                 its command at the unit (the simulator's clocked host log);
 //   CPU           the page's own main-thread time per second of the
 //                 Dual Mono panel and of the largest Analyser display.
 // Usage: node web_page_bench.mjs QIV72CTL QIV72SIM [SECONDS]
@@ -64,6 +64,8 @@ try {
   await page.addInitScript(() => {
     window.benchArrivals = [];
     window.benchPaints = [];
+    window.benchDowns = [];
+    addEventListener("pointerdown", () => window.benchDowns.push(performance.now()), true);
     const Native = window.WebSocket;
     window.WebSocket = class extends Native {
       constructor(...a) {
@@ -148,7 +150,8 @@ try {
     const t0 = mono() / 1000;
     await page.mouse.click(box.x + (r.x + r.width / 2) * scale, box.y + (r.y + r.height / 2) * scale);
     const hit = await until(() => hostLines().find((h) => h.time > t0 && h.command !== idle), "the tap's command");
-    taps.push((hit.time - t0) * 1000);
+    const down = await page.evaluate(() => window.benchDowns.at(-1));
+    taps.push(hit.time * 1000 - (down + best.offset));
     // Apart by more than a double-tap.
     await new Promise((res) => setTimeout(res, 600));
   }
