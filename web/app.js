@@ -208,7 +208,9 @@ function onMeters(m) {
   S.latestMeters = m.meters;
   S.bands = m.bands || null;
   panel.onMeters();
-  if (S.meterFrame) return;
+  // Behind the panel view the controls' meters wait for the next message
+  // after the switch.
+  if (S.meterFrame || $("controls").hidden) return;
   S.meterFrame = requestAnimationFrame(() => {
     S.meterFrame = 0;
     for (const [name, value] of Object.entries(S.latestMeters || {})) meterFor(name)?.set(value);
