@@ -182,13 +182,18 @@ async function onSnapshot(m) {
   renderHeader();
   renderAllSettings();
   renderEnabled();
-  if (S.panelAvailable) {
-    panel.load().then((has) => {
-      if (has) return;
-      S.panelAvailable = false;
-      renderView();
-    });
-  }
+  if (S.view === "panel") loadPanel();
+}
+
+// The panel's pixels anew; a server without the panel bitmaps leaves the
+// controls view only.
+function loadPanel() {
+  if (!S.panelAvailable) return;
+  panel.load().then((has) => {
+    if (has) return;
+    S.panelAvailable = false;
+    renderView();
+  });
 }
 
 function onState(m) {
@@ -310,7 +315,7 @@ function wireHeader() {
   $("view").onclick = () => {
     S.view = S.view === "panel" ? "controls" : "panel";
     renderView();
-    if (S.view === "panel") dispatchEvent(new Event("resize"));
+    if (S.view === "panel" && S.connected) loadPanel();
   };
   $("undo").onclick = () => command("undo");
   $("redo").onclick = () => command("redo");

@@ -65,12 +65,15 @@ export function createPanelView({ S, send, api, root, dialog }) {
 
   async function load() {
     const fn = S.unitInfo?.function;
-    const r = await fetch(api(S.unit, "panel"));
+    // A server gone meanwhile: the snapshot after the reconnect loads again.
+    const r = await fetch(api(S.unit, "panel")).catch(() => null);
+    if (!r) return true;
     // Only a server without the panel bitmaps says there is no panel; a
     // unit not heard yet has one later.
     if (r.status === 404) return false;
     if (!r.ok) return true;
-    const layout = await r.json();
+    const layout = await r.json().catch(() => null);
+    if (!layout) return true;
     const same = loadedFor === fn && panels.length === layout.panels.length &&
       panels.every((p, i) => p.width === layout.panels[i].width && p.height === layout.panels[i].height);
     if (!same) {
@@ -90,10 +93,10 @@ export function createPanelView({ S, send, api, root, dialog }) {
         return p;
       });
       loadedFor = fn;
-      layOut();
     } else {
       panels.forEach((p, i) => { p.records = layout.panels[i].records; });
     }
+    layOut();
     want = panels.map(() => "all");
     pump();
     return true;
@@ -114,9 +117,13 @@ export function createPanelView({ S, send, api, root, dialog }) {
         want[i] = new Set();
         if (!rects.length) continue;
         const q = rects.map((r) => `${r.x},${r.y},${r.width},${r.height}`).join(";");
-        const res = await fetch(api(S.unit, `panel.rgba?panel=${i}&rects=${q}`));
+        const res = await fetch(api(S.unit, `panel.rgba?panel=${i}&rects=${q}`)).catch(() => null);
+        // The server gone: the next message or snapshot asks again.
+        if (!res) return;
         if (!res.ok) continue;
-        const bytes = new Uint8ClampedArray(await res.arrayBuffer());
+        const body = await res.arrayBuffer().catch(() => null);
+        if (!body) return;
+        const bytes = new Uint8ClampedArray(body);
         if (panels[i] !== p) continue;
         const c = p.image.getContext("2d");
         let at = 0;
@@ -147,8 +154,11 @@ export function createPanelView({ S, send, api, root, dialog }) {
 
   // ---- Live values ----
 
+  // A hidden panel asks for nothing; it loads anew when shown.
+  const shown = () => panels.length > 0 && !root.hidden;
+
   function onSettings(names) {
-    if (!panels.length) return;
+    if (!shown()) return;
     const set = new Set(names);
     panels.forEach((p, i) => {
       ask(i, p.records.map((r, k) => (set.has(r.name) ? k : -1)).filter((k) => k >= 0));
@@ -159,7 +169,7 @@ export function createPanelView({ S, send, api, root, dialog }) {
   }
 
   function onMeters() {
-    if (!panels.length) return;
+    if (!shown()) return;
     panels.forEach((p, i) => ask(i, p.records.map((r, k) => (LIVE.has(r.kind) && !r.hidden ? k : -1))
       .filter((k) => k >= 0)));
     pump();
@@ -322,7 +332,7 @@ export function createPanelView({ S, send, api, root, dialog }) {
   // A tap outside the dialog cancels it.
   dialog.addEventListener("click", (e) => { if (e.target === dialog) dialog.close("cancel"); });
 
-  addEventListener("resize", () => { if (panels.length) layOut(); });
+  addEventListener("resize", () => { if (shown()) layOut(); });
   matchMedia(`(resolution: ${devicePixelRatio || 1}dppx)`).addEventListener?.("change", () => layOut());
 
   return {

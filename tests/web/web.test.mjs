@@ -335,6 +335,14 @@ test("panel view: a tap flips Phase Invert Left, a drag moves Expander Threshold
     await dialog.locator("input[name=value]").fill("12.5");
     await page.keyboard.press("Enter");
     await until(() => unitState("Delay Time Left") === "12.5", "the unit's Delay Time Left at 12.5");
+
+    // To the controls and back: the panel is drawn again at its size.
+    await page.locator("#view").click();
+    await page.getByLabel("Delay Time Left ms", { exact: true }).waitFor({ timeout: CEILING });
+    const painted = Number(await canvas.getAttribute("data-painted"));
+    await page.locator("#view").click();
+    await until(async () => Number(await canvas.getAttribute("data-painted")) > painted, "the panel drawn again");
+    assert.equal((await canvas.boundingBox()).width, layout.width);
     await context.close();
   });
 
