@@ -42,6 +42,7 @@ constexpr char NoTlsText[] = "this build has no TLS: it serves plain HTTP only";
 // A client that asked to close, or the server's end: how long the other
 // side gets to answer before the connection is simply dropped.
 constexpr auto StopGrace = std::chrono::milliseconds(1000);
+constexpr auto StopCheck = std::chrono::milliseconds(5);
 
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -105,6 +106,9 @@ struct RemoteServer::Impl {
 
     void Accept();
     void CloseAll();
+    // After CloseAll: stops the server's loop once every live client has
+    // answered the close, or at `deadline`, dropping those that have not.
+    void AwaitLeaving(std::shared_ptr<net::steady_timer> timer, std::chrono::steady_clock::time_point deadline);
 };
 
 // One live client: a queue of messages written one at a time, in which only
@@ -439,6 +443,20 @@ void RemoteServer::Impl::CloseAll() {
     }
 }
 
+void RemoteServer::Impl::AwaitLeaving(std::shared_ptr<net::steady_timer> timer,
+                                      std::chrono::steady_clock::time_point deadline) {
+    bool left = false;
+    for (const auto& weak : leaving) left = left || !weak.expired();
+    if (left && std::chrono::steady_clock::now() < deadline) {
+        timer->expires_after(StopCheck);
+        timer->async_wait([this, timer, deadline](beast::error_code) { AwaitLeaving(timer, deadline); });
+        return;
+    }
+    for (const auto& weak : leaving)
+        if (auto s = weak.lock()) s->Drop();
+    ioc.stop();
+}
+
 RemoteServer::RemoteServer(RemoteServerOptions options, RemoteHandlers handlers)
     : impl_(std::make_unique<Impl>(std::move(options), std::move(handlers))) {}
 
@@ -495,13 +513,11 @@ void RemoteServer::Stop() {
     if (!impl_->thread.joinable()) return;
     net::post(impl_->ioc, [this] {
         impl_->CloseAll();
-        // Whoever does not answer the close within the grace is dropped.
-        auto timer = std::make_shared<net::steady_timer>(impl_->ioc, StopGrace);
-        timer->async_wait([this, timer](beast::error_code) {
-            for (const auto& weak : impl_->leaving)
-                if (auto s = weak.lock()) s->Drop();
-            impl_->ioc.stop();
-        });
+        // Ends as soon as every live client has answered the close (a
+        // program's Exit waits for it); whoever has not within the grace is
+        // dropped.
+        impl_->AwaitLeaving(std::make_shared<net::steady_timer>(impl_->ioc),
+                            std::chrono::steady_clock::now() + StopGrace);
     });
     impl_->thread.join();
 }

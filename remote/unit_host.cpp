@@ -17,14 +17,18 @@ int64_t NowMs() {
 }  // namespace
 
 UnitHost::UnitHost(UnitLinkRunner runner, Observer observer)
-    : runner_(std::move(runner)), observer_(std::move(observer)), session_(std::make_unique<UnitSession>()) {
+    : runner_(std::move(runner)), observer_(std::move(observer)), owned_(std::make_unique<UnitSession>()),
+      session_(owned_.get()) {
     StartSession(*session_, InertLinkSeams);
 }
+
+UnitHost::UnitHost(UnitSession& session, Observer observer, std::function<void()> wake)
+    : observer_(std::move(observer)), wake_(std::move(wake)), session_(&session) {}
 
 UnitHost::~UnitHost() { Stop(); }
 
 void UnitHost::Start() {
-    if (thread_.joinable()) return;
+    if (!runner_ || thread_.joinable()) return;
     stopping_ = false;
     thread_ = std::thread([this] {
         runner_(*session_, [this](bool frame) { return Poll(frame); });
@@ -36,14 +40,27 @@ void UnitHost::Start() {
 }
 
 void UnitHost::Stop() {
+    if (!runner_) {
+        // The owner's thread is the unit's: what is still asked goes
+        // unanswered, as nobody is left to hear it.
+        stopping_ = true;
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.clear();
+        waits_.clear();
+        return;
+    }
     if (!thread_.joinable()) return;
     stopping_ = true;
     thread_.join();
 }
 
 void UnitHost::Post(Task task) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back(std::move(task));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!runner_ && stopping_) return;
+        queue_.push_back(std::move(task));
+    }
+    if (wake_) wake_();
 }
 
 void UnitHost::Await(std::function<bool(UnitSession&)> done, int timeoutMs,
@@ -57,11 +74,13 @@ void UnitHost::RunTasks() {
         if (queue_.empty()) return;
         running_.swap(queue_);
     }
+    tasksRun_ += running_.size();
     for (Task& t : running_) t(*session_);
     running_.clear();
 }
 
 bool UnitHost::Poll(bool frame) {
+    if (!runner_ && stopping_) return true;
     if (frame) ++frames_;
     RunTasks();
     if (!waits_.empty()) {

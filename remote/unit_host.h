@@ -37,6 +37,12 @@ public:
     using Observer = std::function<void(UnitSession& session, bool frame)>;
 
     UnitHost(UnitLinkRunner runner, Observer observer);
+    // A host without a thread of its own, for a program whose thread owns
+    // `session` and runs its link (the window program's user-interface
+    // thread): that thread calls Poll after every frame it handled and
+    // whenever `wake` (called from any thread when a task is posted) asks
+    // it to. Start and Stop start and end nothing.
+    UnitHost(UnitSession& session, Observer observer, std::function<void()> wake);
     ~UnitHost();
     UnitHost(const UnitHost&) = delete;
     UnitHost& operator=(const UnitHost&) = delete;
@@ -55,6 +61,14 @@ public:
     void Await(std::function<bool(UnitSession&)> done, int timeoutMs,
                std::function<void(UnitSession&, bool held)> then);
 
+    // The thread that owns a hosted session: runs the tasks, the waits and
+    // the observer, as after every poll of the link. True once Stop ran.
+    bool Poll(bool frame);
+    // Unit's thread only: a wait is running, which its time may end.
+    bool Waiting() const { return !waits_.empty(); }
+    // Tasks run since the start (unit's thread only).
+    uint64_t TasksRun() const { return tasksRun_; }
+
     // Valid frames since the start (unit's thread only).
     uint64_t Frames() const { return frames_; }
 
@@ -68,12 +82,13 @@ private:
         std::function<void(UnitSession&, bool)> then;
     };
 
-    bool Poll(bool frame);
     void RunTasks();
 
     UnitLinkRunner runner_;
     Observer observer_;
-    std::unique_ptr<UnitSession> session_;
+    std::function<void()> wake_;
+    std::unique_ptr<UnitSession> owned_;
+    UnitSession* session_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
     // Any thread, under the mutex.
@@ -83,6 +98,7 @@ private:
     std::vector<Task> running_;
     std::vector<Wait> waits_;
     uint64_t frames_ = 0;
+    uint64_t tasksRun_ = 0;
 };
 
 // A client's change of settings, taken as the window program takes the

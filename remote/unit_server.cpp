@@ -139,9 +139,12 @@ bool UnitServer::Start(std::string* error) {
         u->channel = static_cast<int>(i);
         Unit* unit = u.get();
         const ServedLinkRunner& runLink = options_.runLink;
-        u->host = std::make_unique<UnitHost>(
-            [unit, &runLink](UnitSession& s, const UnitPoll& poll) { runLink(unit->info, s, poll); },
-            [this, unit](UnitSession& s, bool frame) { Observe(*unit, s, frame); });
+        auto observe = [this, unit](UnitSession& s, bool frame) { Observe(*unit, s, frame); };
+        if (options_.hostedSession != nullptr)
+            u->host = std::make_unique<UnitHost>(*options_.hostedSession, observe, options_.wake);
+        else
+            u->host = std::make_unique<UnitHost>(
+                [unit, &runLink](UnitSession& s, const UnitPoll& poll) { runLink(unit->info, s, poll); }, observe);
         UnitSession& first = u->host->SessionBeforeStart();
         u->snapshot = SnapshotJson(u->info, first, &u->shadow, 0);
         units_.push_back(std::move(u));
@@ -157,6 +160,18 @@ void UnitServer::Stop() {
     // the units, whose last answers go nowhere.
     if (server_) server_->Stop();
     for (auto& u : units_) u->host->Stop();
+}
+
+bool UnitServer::Poll(bool frame) {
+    if (options_.hostedSession == nullptr || units_.empty()) return false;
+    UnitHost& host = *units_.front()->host;
+    const uint64_t before = host.TasksRun();
+    host.Poll(frame);
+    return host.TasksRun() != before;
+}
+
+bool UnitServer::Waiting() const {
+    return options_.hostedSession != nullptr && !units_.empty() && units_.front()->host->Waiting();
 }
 
 uint16_t UnitServer::Port() const { return server_ ? server_->Port() : 0; }

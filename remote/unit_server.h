@@ -23,6 +23,11 @@ struct ServeOptions {
     std::vector<ServedUnit> units;
     RemoteServerOptions server;
     ServedLinkRunner runLink;
+    // Instead of runLink: the one unit's session belongs to the program's
+    // own thread, which runs its link and calls Poll (UnitHost's hosted
+    // form); `wake` asks that thread, from any other, to call Poll soon.
+    UnitSession* hostedSession = nullptr;
+    std::function<void()> wake;
 };
 
 class UnitServer {
@@ -37,6 +42,13 @@ public:
     void Stop();
     uint16_t Port() const;
     int ClientCount() const;
+
+    // A hosted session's thread: after every frame it handled (`frame`),
+    // when woken, and now and then between. True when client tasks ran
+    // (the program shows what they changed).
+    bool Poll(bool frame);
+    // A request waits for the unit: Poll until it ends, frames or not.
+    bool Waiting() const;
 
     struct Unit;
 
