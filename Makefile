@@ -30,8 +30,8 @@ E2E_RUNS ?= 10
 
 NATIVE_PKGS := g++ cmake make pkg-config python3 googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libboost1.81-dev \
   libqrcodegencpp-dev libavahi-client-dev libssl-dev openssl
-# qiv72ctl.exe serves, which needs the POSIX-thread compiler (std::mutex),
-# and the header-only Boost and nlohmann-json of the native build.
+# Both programs serve the web remote, which needs the POSIX-thread compiler
+# (std::mutex), and the header-only Boost and nlohmann-json of the native build.
 WIN_PKGS := g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libboost1.81-dev nlohmann-json3-dev
 # The program under Wine and Xvfb: end-to-end tests and the demo (fonts-wine
 # brings Marlett, which Wine draws the caption buttons with).
@@ -70,7 +70,7 @@ native: deps
 	cmake --build $(NATIVE) -j $(JOBS)
 
 win: deps
-	cmake -S . -B $(WIN) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+	cmake -S . -B $(WIN) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64-posix.cmake
 	cmake --build $(WIN) -j $(JOBS)
 
 test: native win fuzz-build dist

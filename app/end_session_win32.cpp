@@ -4,6 +4,7 @@
 #include "app/settings_file_win32.h"
 #include "app/setup_commands.h"
 #include "app/shell_state.h"
+#include "app/web_remote.h"
 #include "link/unit_session.h"
 #include "link/serial_win32.h"
 
@@ -23,6 +24,7 @@ LRESULT OnQueryEndSession(HWND window) {
 
 LRESULT OnEndSession(HWND, WPARAM ending) {
     if (!ending) return 0;
+    StopWebRemote();
     Disconnect();
     // No message: nobody is left to read it.
     static_cast<void>(WriteSettingsFile());

@@ -4,6 +4,7 @@
 #include <dbt.h>
 #include <windowsx.h>
 
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -23,6 +24,7 @@
 #include "app/setup_open_request.h"
 #include "app/shell_state.h"
 #include "app/utf8_win32.h"
+#include "app/web_remote.h"
 #include "link/edit_history.h"
 #include "link/frame_receiver.h"
 #include "link/host_encoder.h"
@@ -57,7 +59,13 @@ bool WritePort(void*, const uint8_t* bytes, int count) { return PortWrite(bytes,
 void RedrawPanel(void*, PanelTarget target, ParamDesc* table, int count, int panelType) {
     RequestPanelRedraw(target, table, count, panelType);
 }
-void ShowTitle(void*) { UpdateWindowTitle(); }
+// Set by every valid frame (the title seam ends each frame's sequence), so
+// that the web remote hears of the frames a port notification brought.
+bool FrameHandled = false;
+void ShowTitle(void*) {
+    FrameHandled = true;
+    UpdateWindowTitle();
+}
 
 constexpr LinkSeams MainLinkSeams = {nullptr, ReadPort, WritePort, RedrawPanel, ShowTitle};
 
@@ -198,6 +206,7 @@ void CmdExit(HWND w) {
     if (ConfirmClose(w)) DestroyWindow(w);
 }
 void CmdComPort(HWND w) { ShowPortDialog(w); }
+void CmdWebRemote(HWND w) { ShowWebRemoteDialog(w); }
 void CmdAbout(HWND w) { ShowAboutBox(w); }
 void CmdAlwaysOnTop(HWND w) {
     ProgramSettings.alwaysTop = ProgramSettings.alwaysTop != 0 ? 0 : 1;
@@ -323,6 +332,7 @@ struct Command {
 constexpr Command Commands[] = {
     {CMD_EXIT, CmdExit},
     {CMD_COM_PORT, CmdComPort},
+    {CMD_WEB_REMOTE, CmdWebRemote},
     {CMD_ABOUT, CmdAbout},
     {CMD_ALWAYS_ON_TOP, CmdAlwaysOnTop},
     {CMD_OPEN_SETUP, CmdOpenSetup},
@@ -416,6 +426,7 @@ void LateInitialisation(HWND window) {
     SetCheck(CMD_DEACTIVATE_SCREENSAVER, ProgramSettings.screenSaverOff != 0);
     CheckPanelSize();
     ConnectChosenPort(window, 0);
+    StartWebRemote(window);
     UpdateWindowTitle();
     SetCursor(Shell.arrowCursor);
     RegisterAnalyserSettingsClass(MainInstance);
@@ -493,6 +504,8 @@ LRESULT OnCreate(HWND window) {
 }
 
 LRESULT OnDestroy(HWND window) {
+    // The clients' connections close before the link goes.
+    StopWebRemote();
     StopPortRetries(Shell.portKeeper);
     Disconnect();
     DestroyAnalyserSettingsWindow(AnalyserSettingsPanel);
@@ -594,8 +607,12 @@ LRESULT OnDeviceChange(HWND window, WPARAM wParam) {
 LRESULT OnCommNotify() {
     // Ignored while Disconnect waits for the event thread to end.
     if (LinkIsEnabled()) {
-        const FrameHandlingScope frames;
-        ReceiveFromPort(MainUnit);
+        FrameHandled = false;
+        {
+            const FrameHandlingScope frames;
+            ReceiveFromPort(MainUnit);
+        }
+        if (FrameHandled) PollWebRemote(true);
     }
     return 0;
 }
@@ -624,6 +641,7 @@ LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
     if (wParam == SupervisionTimerId) {
         ReleaseEndedPorts();
         RetryPortIfDue(window);
+        PollWebRemote(false);
     }
     const WaitingRequests waiting = RequestsWaiting(MainUnit);
     if (wParam == SupervisionTimerId && LinkSupervisionTick(MainUnit)) {
@@ -703,6 +721,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
         case MSG_PORT_FAILURE: return OnPortFailure(window, wParam, lParam);
         case MSG_PORT_REOPENED: return OnPortReopened(window, wParam, lParam);
         case MSG_MODE_REFRESH: RunPostedModeRefresh(); return 0;
+        case MSG_REMOTE_TASK: PollWebRemote(false); return 0;
         case WM_DEVICECHANGE: return OnDeviceChange(window, wParam);
         case MSG_BRING_TO_FRONT: return OnBringToFront(window, wParam);
         case WM_COPYDATA: return OnCopyData(window, lParam);
@@ -773,6 +792,11 @@ void UpdateWindowTitle() {
     ComposeWindowTitle(
         {f, link.online != 0, CurrentSetupTitle[f], link.unsavedChanges != 0, link.transmitCount, compare}, title,
         sizeof title);
+    // While browsers are connected the title says how many.
+    if (const int clients = WebRemoteClients(); clients > 0) {
+        const size_t used = std::strlen(title);
+        std::snprintf(title + used, sizeof title - used, " - %d remote client%s", clients, clients == 1 ? "" : "s");
+    }
     if (std::strcmp(title, Shell.lastTitle) == 0) return;
     // The setup's file name is UTF-8, whatever the system's code page.
     SetWindowTextW(MainWindow, WideFromUtf8(title).c_str());

@@ -97,6 +97,17 @@ bool StartsWith(const char* line, const char* prefix, size_t& prefixLength) {
     return std::strncmp(line, prefix, prefixLength) == 0;
 }
 
+// "ADDRESS:PORT" as written, blanks around it dropped; the server checks
+// it when it starts. One that does not fit is not taken.
+void ScanListen(const char* p, char (&out)[WebRemoteListenSize]) {
+    while (*p == ' ' || *p == '\t') ++p;
+    size_t n = std::strlen(p);
+    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\t')) --n;
+    if (n == 0 || n >= WebRemoteListenSize) return;
+    std::memcpy(out, p, n);
+    out[n] = '\0';
+}
+
 void ApplyKey(SettingsKey key, const char* value, ProgramSettingsData& s) {
     switch (key) {
         case SettingsKey::AlwaysTop: ScanInt(value, s.alwaysTop); break;
@@ -150,6 +161,10 @@ size_t FormatSettingsFile(const ParamTables& tables, const ProgramSettingsData& 
     Append(t, "%s=\r\n", SettingsKeyNames[7]);
     for (const ParamDesc& p : tables.analyser) Append(t, "%s=%f\r\n", p.name, p.value);
     Append(t, "%s=%i\r\n", PanelSizeKey, static_cast<int>(s.panelSize));
+    if (s.webRemote != 0 || std::strcmp(s.webRemoteListen, DefaultWebRemoteListen) != 0) {
+        Append(t, "%s=%i\r\n", WebRemoteKey, s.webRemote != 0 ? 1 : 0);
+        Append(t, "%s=%s\r\n", WebRemoteListenKey, s.webRemoteListen);
+    }
     if (t.failed) {
         out[0] = '\0';
         return 0;
@@ -169,6 +184,16 @@ void ApplySettingsLine(UnitSession& session, const char* line, ProgramSettingsDa
     for (ParamDesc& p : session.tables.analyser) {
         if (!StartsWith(line, p.name, n)) continue;
         if (line[n] != '\0') ApplyRecord(session, p, line + n + 1);
+        return;
+    }
+    if (StartsWith(line, WebRemoteListenKey, n) && line[n] == '=') {
+        ScanListen(line + n + 1, settings.webRemoteListen);
+        return;
+    }
+    if (StartsWith(line, WebRemoteKey, n) && line[n] == '=') {
+        int32_t on = 0;
+        const char* value = line + n + 1;
+        if (ScanInt(value, on)) settings.webRemote = on != 0 ? 1 : 0;
         return;
     }
     // Only the sizes the Panel Size menu offers; anything else is Auto.

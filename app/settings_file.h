@@ -22,6 +22,11 @@ inline constexpr int SettingsFileLines = 37;
 // older key or record name starts them, and they start none.
 inline constexpr char PanelSizeKey[] = "PanelSize";
 inline constexpr int SettingsAddedLines = 1;
+// The web remote's two lines come last, and only once the user has turned
+// it on or chosen its address: a program that never served writes the file
+// as it always did.
+inline constexpr char WebRemoteKey[] = "WebRemote";
+inline constexpr char WebRemoteListenKey[] = "WebRemoteListen";
 // The longest line the reader takes, without its line end. A longer line is
 // ignored as a whole, so that a cut-off number is never taken for a value.
 inline constexpr int SettingsLineMax = 255;

@@ -50,6 +50,8 @@
 #define CMD_COMPARE_AB 40072
 #define CMD_COPY_A_TO_B 40073
 #define CMD_COPY_B_TO_A 40074
+// Options > Web Remote...
+#define CMD_WEB_REMOTE 40080
 
 // Dialog controls.
 #define IDC_PORT_LIST 1006
@@ -72,6 +74,16 @@
 #define IDC_HELP_CONTENTS 1262
 #define IDC_HELP_TOPIC_LIST 1263
 #define IDC_HELP_VIEW 1264
+// The web remote dialog's controls.
+#define IDC_WEB_REMOTE_ON 1300
+#define IDC_WEB_REMOTE_LOCAL 1301
+#define IDC_WEB_REMOTE_NETWORK 1302
+#define IDC_WEB_REMOTE_PORT 1303
+#define IDC_WEB_REMOTE_URL 1304
+#define IDC_WEB_REMOTE_VIEW_URL 1305
+#define IDC_WEB_REMOTE_NEW_TOKENS 1306
+#define IDC_WEB_REMOTE_CLIENTS 1307
+#define IDC_WEB_REMOTE_STATE 1308
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
 #endif
@@ -89,6 +101,9 @@
 // A setup file asked for from outside is tried again (posted, so that a
 // second start's call returns before any question is asked).
 #define MSG_SETUP_OPEN (0x0400 + 50)
+// The web remote's server thread has handed a client's request over: the
+// main window runs it on its own thread, where the unit's session lives.
+#define MSG_REMOTE_TASK (0x0400 + 60)
 #define MSG_BRING_TO_FRONT (0x0400 + 100)
 // WM_COPYDATA from a second start: dwData this value, the data the setup
 // file's full path in UTF-8 with its terminating NUL ("Q72F").

@@ -11,6 +11,9 @@
 inline constexpr char SettingsFileName[] = "QEN72.INI";
 
 inline constexpr int PortNameSize = 8;  // up to 7 characters and a terminator
+// "ADDRESS:PORT", an IPv6 address in brackets.
+inline constexpr int WebRemoteListenSize = 56;
+inline constexpr char DefaultWebRemoteListen[] = "127.0.0.1:8072";
 
 // Help languages as the settings file and the help language dialog number
 // them.
@@ -25,4 +28,8 @@ struct ProgramSettingsData {
     ScreenRect mainWindowRect = {100, 100, 200, 200};  // MainWindowRect
     ScreenPoint analyserSettingsPos = {300, 200};      // AnalyserSettingsPos
     int32_t panelSize = 0;  // Panel Size in percent, 0 for Auto (kept after the other lines)
+    // The web remote the program serves (kept after PanelSize, and only once
+    // it was set up): off, and this computer only, until the user says.
+    int32_t webRemote = 0;
+    char webRemoteListen[WebRemoteListenSize] = "127.0.0.1:8072";
 };

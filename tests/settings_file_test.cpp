@@ -105,6 +105,37 @@ TEST_F(SettingsFileTest, PanelSizeIsReadOnlyAsOfferedAndMeetsNoOlderName) {
     EXPECT_EQ(Read(Format(s)).panelSize, 150);
 }
 
+// The web remote's two lines: none until it is set up, so that a program
+// that never served writes the file it always wrote; then both, read back;
+// no older name meets them.
+TEST_F(SettingsFileTest, TheWebRemoteLinesComeOnlyOnceItIsSetUp) {
+    for (const char* key : {WebRemoteKey, WebRemoteListenKey}) {
+        const std::string k = key;
+        for (const char* name : SettingsKeyNames) EXPECT_NE(k.compare(0, std::strlen(name), name), 0) << name;
+        for (const ParamDesc& p : Unit.tables.analyser) EXPECT_NE(k.compare(0, std::strlen(p.name), p.name), 0) << p.name;
+    }
+    EXPECT_EQ(Format(ProgramSettingsData{}).find("WebRemote"), std::string::npos);
+
+    ProgramSettingsData s;
+    s.webRemote = 1;
+    std::strcpy(s.webRemoteListen, "0.0.0.0:8080");
+    const std::vector<std::string> lines = Lines(Format(s));
+    ASSERT_EQ(lines.size(), static_cast<size_t>(SettingsFileLines + SettingsAddedLines + 2));
+    EXPECT_EQ(lines[lines.size() - 2], "WebRemote=1");
+    EXPECT_EQ(lines.back(), "WebRemoteListen=0.0.0.0:8080");
+    const ProgramSettingsData back = Read(Format(s));
+    EXPECT_EQ(back.webRemote, 1);
+    EXPECT_STREQ(back.webRemoteListen, "0.0.0.0:8080");
+
+    // Turned off again, the chosen address stays; a value too long for
+    // an address is not taken.
+    s.webRemote = 0;
+    EXPECT_EQ(Read(Format(s)).webRemote, 0);
+    EXPECT_STREQ(Read(Format(s)).webRemoteListen, "0.0.0.0:8080");
+    EXPECT_STREQ(Read("WebRemoteListen=" + std::string(80, '1') + "\r\n").webRemoteListen, DefaultWebRemoteListen);
+    EXPECT_EQ(Read("WebRemote=7\r\n").webRemote, 1);
+}
+
 TEST_F(SettingsFileTest, TooSmallABufferWritesNothing) {
     char buffer[100];
     EXPECT_EQ(FormatSettingsFile(Unit.tables, ProgramSettingsData{}, buffer, sizeof buffer), 0u);

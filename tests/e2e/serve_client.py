@@ -7,6 +7,14 @@ unit's live WebSocket. For the end-to-end test of the Windows build.
   serve_client.py URL patch PATH JSON          prints STATUS and the body
   serve_client.py URL live PATH [--no-token]   prints 101 and the first
                                                message, or the refusal's status
+  serve_client.py URL watch PATH NAME VALUE    prints "ready" after the first
+                                               message, then the time (ms since
+                                               the epoch) a message brings
+                                               setting NAME at VALUE (JSON)
+  serve_client.py URL hold PATH                prints "ready" after the first
+                                               message, then how the server
+                                               ended the socket ("close" for a
+                                               close frame) and when (ms)
 
 URL is the one serve prints first (with ?token=); its host is replaced by
 127.0.0.1, where the test reaches the server.
@@ -18,6 +26,8 @@ import os
 import socket
 import struct
 import sys
+import time
+import json
 import urllib.parse
 
 CEILING_S = 60  # a busy machine may hold Wine back for many seconds
@@ -75,6 +85,65 @@ def read_message(sock):
             return opcode, payload
 
 
+def now_ms():
+    return int(time.time() * 1000)
+
+
+def open_live(url, path):
+    """The upgraded socket after its first message (the snapshot)."""
+    host, port, token = connect_args(url)
+    sock = socket.create_connection((host, port), timeout=CEILING_S)
+    key = base64.b64encode(os.urandom(16)).decode()
+    sock.sendall((f"GET {path} HTTP/1.1\r\nHost: {host}:{port}\r\nUpgrade: websocket\r\n"
+                  f"Connection: Upgrade\r\nSec-WebSocket-Key: {key}\r\nSec-WebSocket-Version: 13\r\n"
+                  f"Authorization: Bearer {token}\r\n\r\n").encode())
+    head = b""
+    while b"\r\n\r\n" not in head:
+        chunk = sock.recv(1)
+        if not chunk:
+            raise SystemExit("the server closed the connection before upgrading it")
+        head += chunk
+    if head.split(b" ")[1] != b"101":
+        raise SystemExit("the upgrade answered " + head.decode("latin-1").split("\r\n")[0])
+    read_message(sock)
+    print("ready", flush=True)
+    return sock
+
+
+def watch(url, path, name, value):
+    sock = open_live(url, path)
+    wanted = json.loads(value)
+    while True:
+        _, payload = read_message(sock)
+        message = json.loads(payload)
+        if message.get("settings", {}).get(name) == wanted:
+            print(now_ms(), flush=True)
+            return
+
+
+def hold(url, path):
+    sock = open_live(url, path)
+    sock.settimeout(None)
+    try:
+        while True:
+            first = sock.recv(2)
+            if not first:
+                print("eof", now_ms())
+                return
+            if first[0] & 0x0F == 0x8:
+                print("close", now_ms())
+                return
+            # Anything else: the rest of its frame.
+            size = first[1] & 0x7F if len(first) == 2 else 0
+            if size == 126:
+                size = struct.unpack(">H", read_exact(sock, 2))[0]
+            elif size == 127:
+                size = struct.unpack(">Q", read_exact(sock, 8))[0]
+            read_exact(sock, size)
+    except ConnectionResetError:
+        print("reset", now_ms())
+
+
 def live(url, path, with_token):
     host, port, token = connect_args(url)
     sock = socket.create_connection((host, port), timeout=CEILING_S)
@@ -114,6 +183,10 @@ def main(argv):
         http_request(url, "PATCH", path, argv[4], with_token)
     elif command == "live":
         live(url, path, with_token)
+    elif command == "watch":
+        watch(url, path, argv[4], argv[5])
+    elif command == "hold":
+        hold(url, path)
     else:
         raise SystemExit("unknown command " + command)
 

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The web remote served by qiv72rc.exe itself, turned on by its QEN72.INI
+# keys, with the tokens of %APPDATA%\QIV-72 and clients on this machine:
+# the API reads what the panel shows; a PATCH reaches the unit and shows on
+# the panel with the unsaved mark; a click on the desktop panel reaches a
+# live client within a second; the view-only token may not change
+# anything; the title counts the clients; Exit with two clients connected
+# closes their sockets and ends within a second.
+source "$QIV_ROOT/tools/e2e/e2e_lib.sh"
+source "$QIV_ROOT/tools/e2e/panel_lib.sh"
+source "$QIV_ROOT/tools/e2e/ser2net_lib.sh"
+e2e_init web_remote
+CLIENT=$QIV_ROOT/tests/e2e/serve_client.py
+CONTROL=control-token-0123456789abcdefXYZ
+VIEW=view-token-0123456789abcdefXYZ
+mkdir -p "$APPDATA_DIR/QIV-72"
+printf '%s\r\n' "$CONTROL" >"$APPDATA_DIR/QIV-72/token"
+printf '%s\r\n' "$VIEW" >"$APPDATA_DIR/QIV-72/view-token"
+PORT=$(free_port)
+URL="http://127.0.0.1:$PORT/?token=$CONTROL"
+VIEW_URL="http://127.0.0.1:$PORT/?token=$VIEW"
+
+# client URL ARGS...: the status in STATUS, the body in BODY.
+client() {
+    local out
+    out=$(python3 "$CLIENT" "$@") || fail "serve_client.py $*: $out"
+    STATUS=$(head -n 1 <<<"$out")
+    BODY=$(tail -n +2 <<<"$out")
+}
+json_true() { python3 -c "import json, sys; j = json.loads(sys.stdin.read()); sys.exit(0 if ($1) else 1)" <<<"$BODY"; }
+
+e2e_sim 2 --function dual-mono
+e2e_ini "COMPort=COM2" "SafeMode=0" "HelpLanguage=1" "WinPos=40,840,40,320" "WebRemote=1" \
+    "WebRemoteListen=127.0.0.1:$PORT"
+e2e_start
+drive_ok wait-title "Dual Mono Remote Control - ONLINE : new.c72" $E2E_START_MS
+expect_file_line "$STATE_FILE" '^Expander Threshold Left=-50$' $E2E_WAIT_S
+ping_watch_start 300000
+
+serving() { port_listening "$PORT"; }
+wait_until "$E2E_WAIT_MS" "the program serving" serving || fail "nothing listens on 127.0.0.1:$PORT"
+client "$URL" get /api/units/1/settings
+[ "$STATUS" = 200 ] && json_true 'j["Expander Threshold Left"] == -50 and j["Low Cut Frequency Left"] == 50' ||
+    fail "the API does not read what the panel shows: $STATUS ${BODY:0:300}"
+client "$VIEW_URL" patch /api/units/1/settings '{"Expander Threshold Left": -45}'
+[ "$STATUS" = 403 ] || fail "a change with the view-only token answered $STATUS: $BODY"
+say "the API reads the panel's values; the view-only token may not change them"
+
+client "$URL" patch /api/units/1/settings '{"Expander Threshold Left": -40}'
+[ "$STATUS" = 200 ] || fail "PATCH answered $STATUS: $BODY"
+expect_file_line "$STATE_FILE" '^Expander Threshold Left=-40$' $E2E_WAIT_S
+drive_ok wait-title "new.c72*" $E2E_WAIT_MS
+render_panel dualmono "$E2E_WORK/expected.png" 9=-40
+shot_until "$E2E_WORK/after_patch.png" regions_same "$E2E_WORK/after_patch.png" "$E2E_WORK/expected.png" "270 30 50 10"
+expect_region_same "$E2E_WORK/after_patch.png" "$E2E_WORK/expected.png" 270 30 50 10 "the threshold field"
+say "a PATCH reached the unit and shows on the panel, the setup marked unsaved"
+
+# A click on "Expander Link L/R" (260, 160) puts it on; a live client
+# hears of it within a second of the click.
+python3 "$CLIENT" "$URL" watch /api/units/1/live "Expander Link L/R" true >"$E2E_WORK/watch.out" 2>&1 8>&- &
+E2E_PIDS+=("$!")
+wait_file_line "$E2E_WORK/watch.out" '^ready$' $E2E_WAIT_S || fail "the live client did not connect: $(cat "$E2E_WORK/watch.out")"
+panel_click 265 165
+clicked=$(now_ms)
+wait_file_line "$E2E_WORK/watch.out" '^[0-9]+$' $E2E_WAIT_S || fail "the click did not reach the live client: $(cat "$E2E_WORK/watch.out")"
+heard=$(tail -n 1 "$E2E_WORK/watch.out")
+expect_file_line "$STATE_FILE" '^Expander Link L/R=1$' $E2E_WAIT_S
+say "the desktop click reached the live client $((heard - clicked)) ms after it"
+[ $((heard - clicked)) -le 1000 ] || fail "the desktop click took $((heard - clicked)) ms to reach the live client"
+
+# Two clients: the title counts them; Exit closes both sockets.
+for n in 1 2; do
+    python3 "$CLIENT" "$URL" hold /api/units/1/live >"$E2E_WORK/hold$n.out" 2>&1 8>&- &
+    E2E_PIDS+=("$!")
+    wait_file_line "$E2E_WORK/hold$n.out" '^ready$' $E2E_WAIT_S || fail "live client $n did not connect: $(cat "$E2E_WORK/hold$n.out")"
+done
+drive_ok wait-title "new.c72* - 2 remote clients" $E2E_WAIT_MS
+say "the title: $(drive title)"
+drive_ok exit-time $E2E_WAIT_MS
+say "Exit with two clients connected took $DRIVEN ms"
+[ "$DRIVEN" -le 1000 ] || fail "Exit took $DRIVEN ms"
+for n in 1 2; do
+    wait_file_line "$E2E_WORK/hold$n.out" '^(close|eof|reset) ' $E2E_WAIT_S || fail "client $n still connected"
+    grep -q '^close ' "$E2E_WORK/hold$n.out" || fail "client $n's socket was not closed cleanly: $(cat "$E2E_WORK/hold$n.out")"
+done
+say "both clients' sockets were closed with a close frame"
+ping_watch_end
+say "PASS"
