@@ -42,6 +42,7 @@ inline constexpr int HelpTopicOperation = 210;
 inline constexpr int HelpTopicPortDialog = 222;
 inline constexpr int HelpTopicRecall = 250;
 inline constexpr int HelpTopicStore = 251;
+inline constexpr int HelpTopicWebRemote = 350;
 
 // The main window title: 255 characters and a terminator at most.
 inline constexpr int TitleCapacity = 256;

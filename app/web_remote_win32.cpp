@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "app/dialog_rules.h"
 #include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/mode_refresh_win32.h"
@@ -201,6 +202,7 @@ INT_PTR CALLBACK WebRemoteProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
                     EndDialog(dialog, 0);
                     return TRUE;
                 case IDC_WEB_REMOTE_NEW_TOKENS: NewTokens(dialog); return TRUE;
+                case IDC_HELP_BUTTON: OpenHelp(dialog, HelpTopicWebRemote); return TRUE;
                 default: return FALSE;
             }
         default: return FALSE;

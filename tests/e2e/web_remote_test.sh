@@ -4,8 +4,9 @@
 # the API reads what the panel shows; a PATCH reaches the unit and shows on
 # the panel with the unsaved mark; a click on the desktop panel reaches a
 # live client within a second; the view-only token may not change
-# anything; the title counts the clients; Exit with two clients connected
-# closes their sockets and ends within a second.
+# anything; the title and the dialog count the clients, the dialog shows
+# the URLs; Exit with two clients connected closes their sockets and ends
+# within a second.
 source "$QIV_ROOT/tools/e2e/e2e_lib.sh"
 source "$QIV_ROOT/tools/e2e/panel_lib.sh"
 source "$QIV_ROOT/tools/e2e/ser2net_lib.sh"
@@ -60,15 +61,16 @@ say "a PATCH reached the unit and shows on the panel, the setup marked unsaved"
 python3 "$CLIENT" "$URL" watch /api/units/1/live "Expander Link L/R" true >"$E2E_WORK/watch.out" 2>&1 8>&- &
 E2E_PIDS+=("$!")
 wait_file_line "$E2E_WORK/watch.out" '^ready$' $E2E_WAIT_S || fail "the live client did not connect: $(cat "$E2E_WORK/watch.out")"
-panel_click 265 165
 clicked=$(now_ms)
+panel_click 265 165
 wait_file_line "$E2E_WORK/watch.out" '^[0-9]+$' $E2E_WAIT_S || fail "the click did not reach the live client: $(cat "$E2E_WORK/watch.out")"
 heard=$(tail -n 1 "$E2E_WORK/watch.out")
 expect_file_line "$STATE_FILE" '^Expander Link L/R=1$' $E2E_WAIT_S
-say "the desktop click reached the live client $((heard - clicked)) ms after it"
+say "the desktop click reached the live client $((heard - clicked)) ms after the click began"
 [ $((heard - clicked)) -le 1000 ] || fail "the desktop click took $((heard - clicked)) ms to reach the live client"
 
-# Two clients: the title counts them; Exit closes both sockets.
+# Two clients: the title and the dialog count them; Exit closes their
+# sockets.
 for n in 1 2; do
     python3 "$CLIENT" "$URL" hold /api/units/1/live >"$E2E_WORK/hold$n.out" 2>&1 8>&- &
     E2E_PIDS+=("$!")
@@ -76,6 +78,20 @@ for n in 1 2; do
 done
 drive_ok wait-title "new.c72* - 2 remote clients" $E2E_WAIT_MS
 say "the title: $(drive title)"
+# Options > Web Remote... shows the URLs with the token files' tokens and
+# counts the clients; Cancel changes nothing.
+drive_ok command CMD_WEB_REMOTE
+drive_ok wait-dialog "Web Remote" $E2E_WAIT_MS
+drive_ok get-text "Web Remote" IDC_WEB_REMOTE_URL
+[ "$DRIVEN" = "$URL" ] || fail "the dialog's URL is '$DRIVEN', not '$URL'"
+drive_ok get-text "Web Remote" IDC_WEB_REMOTE_VIEW_URL
+[ "$DRIVEN" = "$VIEW_URL" ] || fail "the dialog's view-only URL is '$DRIVEN'"
+drive_ok wait-text "Web Remote" IDC_WEB_REMOTE_CLIENTS "Clients connected: 2" $E2E_WAIT_MS
+drive_ok text-fit "Web Remote"
+drive_ok click "Web Remote" IDCANCEL
+drive_ok wait-no-dialog "Web Remote" $E2E_WAIT_MS
+say "the Web Remote dialog shows both URLs and the two clients"
+
 drive_ok exit-time $E2E_WAIT_MS
 say "Exit with two clients connected took $DRIVEN ms"
 [ "$DRIVEN" -le 1000 ] || fail "Exit took $DRIVEN ms"
