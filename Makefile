@@ -70,6 +70,11 @@ native: deps
 	cmake --build $(NATIVE) -j $(JOBS)
 
 win: deps
+	@# A build folder made with the Win32-thread compiler cannot change its
+	@# compiler: it is configured afresh.
+	@if ls $(WIN)/CMakeFiles/*/CMakeCXXCompiler.cmake >/dev/null 2>&1 && \
+	  ! grep -qs 'CMAKE_CXX_COMPILER ".*-posix"' $(WIN)/CMakeFiles/*/CMakeCXXCompiler.cmake; then \
+	  rm -rf $(WIN)/CMakeCache.txt $(WIN)/CMakeFiles; fi
 	cmake -S . -B $(WIN) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64-posix.cmake
 	cmake --build $(WIN) -j $(JOBS)
 

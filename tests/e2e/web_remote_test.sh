@@ -56,6 +56,24 @@ shot_until "$E2E_WORK/after_patch.png" regions_same "$E2E_WORK/after_patch.png" 
 expect_region_same "$E2E_WORK/after_patch.png" "$E2E_WORK/expected.png" 270 30 50 10 "the threshold field"
 say "a PATCH reached the unit and shows on the panel, the setup marked unsaved"
 
+# The web app's panel view: the program serves its own panel's pixels, the
+# same as qiv72render draws for the unit's values.
+client "$URL" get /api/units/1/panel
+[ "$STATUS" = 200 ] && json_true 'any(r["name"] == "Expander Threshold Left" and r["value"] == -40
+    for p in j["panels"] for r in p["records"])' || fail "the panel view's description: $STATUS ${BODY:0:300}"
+convert "$E2E_WORK/expected.png" -crop 50x10+270+30 +repage -alpha on rgba:"$E2E_WORK/expected.rgba"
+python3 - "$CONTROL" "$PORT" "$E2E_WORK/expected.rgba" <<'PY' || fail "the panel view's pixels differ from qiv72render's"
+import http.client, sys
+token, port, expected = sys.argv[1], int(sys.argv[2]), open(sys.argv[3], "rb").read()
+conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+conn.request("GET", "/api/units/1/panel.rgba?panel=0&rects=270,30,50,10", headers={"Authorization": "Bearer " + token})
+reply = conn.getresponse()
+got = reply.read()
+rgb = lambda b: bytes(x for i, x in enumerate(b) if i % 4 != 3)
+sys.exit(0 if reply.status == 200 and rgb(got) == rgb(expected) else 1)
+PY
+say "the web app's panel view draws the threshold field as qiv72render does"
+
 # A click on "Expander Link L/R" (260, 160) puts it on; a live client
 # hears of it within a second of the click.
 python3 "$CLIENT" "$URL" watch /api/units/1/live "Expander Link L/R" true >"$E2E_WORK/watch.out" 2>&1 8>&- &
