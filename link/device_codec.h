@@ -6,10 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "link/frame_layout.h"
 #include "link/host_encoder.h"
 #include "model/param_tables.h"
-
-inline constexpr int BandCount = 30;
 
 // Raw meter words as the unit measures them (0 to 16777215).
 struct UnitMeters {

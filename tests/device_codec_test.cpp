@@ -24,8 +24,8 @@ struct Lcg {
 };
 
 // A random value that the field can carry exactly.
-double RandomFieldValue(Lcg& rng, const SettingField& f) {
-    const uint32_t raw = f.byte < 0 ? rng.Below(65536) : rng.Below(256);
+double RandomFieldValue(Lcg& rng, const WireRecord& f) {
+    const uint32_t raw = f.byte == Bytes0And1 ? rng.Below(65536) : rng.Below(256);
     switch (f.conv) {
         case FieldConv::Tenths: return raw / 10.0;
         case FieldConv::Negative: return -static_cast<double>(raw);
@@ -45,7 +45,7 @@ TEST_F(DeviceCodecTest, DualMonoAndStereoStatesArriveExactly) {
         for (int round = 0; round < 50; ++round) {
             FreshStart();
             UnitFrameState s = DefaultState(function);
-            for (const SettingField& f : DualMonoSettings) s.settings[f.id] = RandomFieldValue(rng, f);
+            for (const WireRecord& f : DualMonoFields) s.settings[f.id] = RandomFieldValue(rng, f);
             s.switchWord = rng.Next() & 0xFFFFFF;
             s.memoryNumber = 1 + static_cast<int>(rng.Below(16));
             for (char& c : s.memoryName) c = static_cast<char>('A' + rng.Below(26));
@@ -54,11 +54,11 @@ TEST_F(DeviceCodecTest, DualMonoAndStereoStatesArriveExactly) {
             Feed(FrameOf(s));
 
             const int t = function == FunctionDualMono ? TableDualMono : TableStereo;
-            for (const SettingField& f : DualMonoSettings) {
+            for (const WireRecord& f : DualMonoFields) {
                 const int table = f.dualMonoOnly ? TableDualMono : t;
                 EXPECT_EQ(FindParam(Unit.tables, table, f.id)->value, s.settings[f.id]) << "id " << f.id;
             }
-            for (const SwitchBit& b : DualMonoSwitches) {
+            for (const WireRecord& b : DualMonoSwitches) {
                 const ParamDesc* p = FindParam(Unit.tables, t, b.id);
                 if (p == nullptr) continue;  // ALC Link in Stereo
                 EXPECT_EQ(p->value, (s.switchWord & b.mask) ? 1.0 : 0.0) << "switch " << b.id;
@@ -76,15 +76,15 @@ TEST_F(DeviceCodecTest, AnalyserStatesArriveExactly) {
         FreshStart();
         FindParam(Unit.tables, TableAnalyser, 44)->value = 1.0;  // instant hold keeps peaks simple
         UnitFrameState s = DefaultState(FunctionAnalyser);
-        for (const SettingField& f : AnalyserSettings) s.settings[f.id] = RandomFieldValue(rng, f);
+        for (const WireRecord& f : AnalyserFields) s.settings[f.id] = RandomFieldValue(rng, f);
         s.switchWord = rng.Next() & 0xFFFFFF;
         for (uint8_t& b : s.meters.bands) b = static_cast<uint8_t>(1 + rng.Below(255));
         for (uint32_t& l : s.meters.analyserLevel) l = rng.Next() & 0xFFFFFF;
         Feed(FrameOf(s));
 
-        for (const SettingField& f : AnalyserSettings)
+        for (const WireRecord& f : AnalyserFields)
             EXPECT_EQ(FindParam(Unit.tables, TableAnalyser, f.id)->value, s.settings[f.id]) << "id " << f.id;
-        for (const SwitchBit& b : AnalyserSwitches)
+        for (const WireRecord& b : AnalyserSwitches)
             EXPECT_EQ(FindParam(Unit.tables, TableAnalyser, b.id)->value, (s.switchWord & b.mask) ? 1.0 : 0.0);
         for (int n = 1; n <= BandCount; ++n)
             EXPECT_EQ(FindParam(Unit.tables, TableAnalyserDisplay, 2 * n - 2)->value,
