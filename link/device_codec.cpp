@@ -148,6 +148,13 @@ double DecodeCommandValue(Encoding encoding, const ParsedHostFrame& f) {
     return 0.0;
 }
 
+double ValueTheUnitReads(Encoding encoding, double value) {
+    ParsedHostFrame f{};
+    EncodeValueBytes(encoding, value, f.value);
+    f.value24 = f.value[0] | (f.value[1] << 8) | (static_cast<uint32_t>(f.value[2]) << 16);
+    return DecodeCommandValue(encoding, f);
+}
+
 void DefaultUnitState(int function, UnitFrameState* s) {
     std::memset(s, 0, sizeof *s);
     s->function = function;
