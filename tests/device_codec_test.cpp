@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
 
 #include "link/device_codec.h"
 #include "link/frame_decoder.h"
@@ -157,6 +160,56 @@ TEST_F(DeviceCodecTest, RequestsAndSwitchCommandsAreNoParameterTargets) {
         for (int cmd : {0, 128, 131, 134, 137, 240, 255}) EXPECT_EQ(FindCommandTarget(function, cmd), nullptr);
         const DeviceRequestCommands r = RequestCommandsFor(function);
         EXPECT_EQ(FindCommandTarget(function, r.boot), nullptr);
+    }
+}
+
+// Every value byte of a frame and every bit of its switch word means one
+// thing. A wrong word or byte in a row would hide a meter, a name character
+// or another setting, and overlapping masks would switch two records at
+// once; round trips of the settings alone show neither.
+TEST_F(DeviceCodecTest, EveryFrameByteAndSwitchBitHasOneMeaning) {
+    for (int function : {FunctionDualMono, FunctionAnalyser}) {
+        const bool analyser = function == FunctionAnalyser;
+        const int words = analyser ? AnalyserFrameWords : DualMonoFrameWords;
+        std::map<int, std::string> owner;  // frame offset to what it carries
+        const auto claim = [&](int word, int byte, const std::string& what) {
+            EXPECT_TRUE(word >= 1 && word < words - 1 && byte >= 0 && byte <= 2) << what;
+            const auto [at, fresh] = owner.emplace(4 * word + byte, what);
+            EXPECT_TRUE(fresh) << what << " and " << at->second << " share word " << word << " byte " << byte;
+        };
+        const auto claimWord = [&](int word, const std::string& what) {
+            for (int byte = 0; byte < 3; ++byte) claim(word, byte, what);
+        };
+        if (analyser) {
+            for (int w : AnaLevelWords) claimWord(w, "a level meter");
+            claimWord(AnaWordSwitches, "the switch word");
+            for (int k = 0; k < BandWords; ++k) claimWord(AnaWordFirstBand + k, "a band word");
+            claimWord(AnaWordQuarterA, "a quarter word");
+            claimWord(AnaWordQuarterB, "a quarter word");
+        } else {
+            for (int w = WordLevelLeft; w <= WordCorrelation; ++w) claimWord(w, "a meter");
+            claimWord(WordSwitches, "the switch word");
+            claim(WordMemoryNumber, MemoryTensByte, "the memory number");
+            claim(WordMemoryNumber, MemoryUnitsByte, "the memory number");
+            for (const ByteRef& b : MemoryNameBytes) claim(b.word, b.byte, "the memory name");
+            claim(WordCurrentMemory, CurrentMemoryByte, "the current memory");
+        }
+        uint32_t bits = 0;
+        std::set<int> ids;
+        for (const WireRecord& r : WireOf(function)) {
+            const std::string what = "id " + std::to_string(r.id);
+            EXPECT_TRUE(ids.insert(r.id).second) << what << " has two rows";
+            if (r.IsSwitch()) {
+                EXPECT_NE(r.mask, 0u) << what;
+                EXPECT_EQ(r.mask & ~WordBits, 0u) << what;
+                EXPECT_EQ(r.mask & bits, 0u) << what << " shares switch bits";
+                bits |= r.mask;
+            } else {
+                EXPECT_EQ(r.mask, 0u) << what;
+                claim(r.word, r.byte == Bytes0And1 ? 0 : r.byte, what);
+                if (r.byte == Bytes0And1) claim(r.word, 1, what);
+            }
+        }
     }
 }
 
