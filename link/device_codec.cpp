@@ -18,12 +18,11 @@ void PutWord(uint8_t* frame, int w, uint32_t v) {
 
 void PutByte(uint8_t* frame, int w, int i, uint8_t v) { frame[4 * w + i] = v; }
 
-uint32_t Clamp24(uint32_t v) { return v & 0xFFFFFFu; }
+uint32_t Clamp24(uint32_t v) { return v & WordBits; }
 
-void PutSettings(uint8_t* frame, const SettingField* fields, size_t n, const double* settings) {
-    for (size_t k = 0; k < n; ++k) {
-        const SettingField& f = fields[k];
-        const bool word = f.byte < 0;
+void PutSettings(uint8_t* frame, int function, const double* settings) {
+    for (const WireRecord& f : FieldsOf(function)) {
+        const bool word = f.byte == Bytes0And1;
         const uint32_t number = SettingFieldNumber(settings[f.id], static_cast<int>(f.conv), word);
         if (word) {
             PutByte(frame, f.word, 0, static_cast<uint8_t>(number & 0xFF));
@@ -42,7 +41,7 @@ void Seal(uint8_t* frame, int words, int function) {
     uint32_t sum = sync->value;
     for (int w = 1; w < words - 1; ++w)
         sum += frame[4 * w] | (frame[4 * w + 1] << 8) | (static_cast<uint32_t>(frame[4 * w + 2]) << 16);
-    PutWord(frame, words - 1, sum & 0xFFFFFFu);
+    PutWord(frame, words - 1, sum & WordBits);
 }
 
 }  // namespace
@@ -71,37 +70,34 @@ size_t BuildDeviceFrame(const UnitFrameState& s, uint8_t* out) {
         PutWord(out, WordAlcRight, Clamp24(m.alc[1]));
         PutWord(out, WordPeakLeft, Clamp24(m.peak[0]));
         PutWord(out, WordPeakRight, Clamp24(m.peak[1]));
-        PutWord(out, WordCorrelation, static_cast<uint32_t>(m.correlation) & 0xFFFFFFu);
+        PutWord(out, WordCorrelation, Clamp24(static_cast<uint32_t>(m.correlation)));
 
-        const int number = (s.memoryNumber >= 1 && s.memoryNumber <= 16) ? s.memoryNumber : 0;
-        PutByte(out, WordMemoryNumber, 2, number >= 10 ? '1' : '0');
-        PutByte(out, WordMemoryNumber, 1, static_cast<uint8_t>('0' + number % 10));
-        for (int i = 0; i < 10; ++i) {
-            const char c = s.memoryName[i];
-            const uint8_t b = (c == ' ' || c == '\0') ? '@' : static_cast<uint8_t>(c);
-            PutByte(out, MemoryNameBytes[i].word, MemoryNameBytes[i].byte, b);
+        const int number = (s.memoryNumber >= 1 && s.memoryNumber <= MemoryCount) ? s.memoryNumber : 0;
+        PutByte(out, WordMemoryNumber, MemoryTensByte, number >= 10 ? '1' : '0');
+        PutByte(out, WordMemoryNumber, MemoryUnitsByte, static_cast<uint8_t>('0' + number % 10));
+        int i = 0;
+        for (const ByteRef& at : MemoryNameBytes) {
+            const char c = s.memoryName[i++];
+            const uint8_t b = (c == ' ' || c == '\0') ? NameBlankOnWire : static_cast<uint8_t>(c);
+            PutByte(out, at.word, at.byte, b);
         }
         PutWord(out, WordSwitches, Clamp24(s.switchWord));
-        PutSettings(out, DualMonoSettings, sizeof DualMonoSettings / sizeof DualMonoSettings[0],
-                    s.settings);
-        PutByte(out, WordCurrentMemory, 0, static_cast<uint8_t>(s.currentMemory));
-        Seal(out, 40, s.function);
+        PutSettings(out, s.function, s.settings);
+        PutByte(out, WordCurrentMemory, CurrentMemoryByte, static_cast<uint8_t>(s.currentMemory));
+        Seal(out, DualMonoFrameWords, s.function);
         return DualMonoFrameBytes;
     }
     if (s.function == FunctionAnalyser) {
         std::memset(out, 0, AnalyserFrameBytes);
         const UnitMeters& m = s.meters;
-        for (int i = 0; i < 4; ++i) PutWord(out, 1 + i, Clamp24(m.analyserLevel[i]));
+        for (int i = 0; i < 4; ++i) PutWord(out, AnaLevelWords[i], Clamp24(m.analyserLevel[i]));
         PutWord(out, AnaWordSwitches, Clamp24(s.switchWord));
-        PutSettings(out, AnalyserSettings, sizeof AnalyserSettings / sizeof AnalyserSettings[0],
-                    s.settings);
-        // Byte i of word 14 + k carries band 30 - 3k - i.
-        for (int k = 0; k < 10; ++k)
-            for (int i = 0; i < 3; ++i)
-                PutByte(out, AnaWordFirstBand + k, i, m.bands[30 - 3 * k - i - 1]);
+        PutSettings(out, s.function, s.settings);
+        for (int k = 0; k < BandWords; ++k)
+            for (int i = 0; i < BandsPerWord; ++i) PutByte(out, AnaWordFirstBand + k, i, m.bands[BandAt(k, i) - 1]);
         PutWord(out, AnaWordQuarterA, Clamp24(m.quarter[0]));
         PutWord(out, AnaWordQuarterB, Clamp24(m.quarter[1]));
-        Seal(out, 27, s.function);
+        Seal(out, AnalyserFrameWords, s.function);
         return AnalyserFrameBytes;
     }
     return 0;
@@ -152,6 +148,13 @@ double DecodeCommandValue(Encoding encoding, const ParsedHostFrame& f) {
     return 0.0;
 }
 
+double ValueTheUnitReads(Encoding encoding, double value) {
+    ParsedHostFrame f{};
+    EncodeValueBytes(encoding, value, f.value);
+    f.value24 = f.value[0] | (f.value[1] << 8) | (static_cast<uint32_t>(f.value[2]) << 16);
+    return DecodeCommandValue(encoding, f);
+}
+
 void DefaultUnitState(int function, UnitFrameState* s) {
     std::memset(s, 0, sizeof *s);
     s->function = function;
@@ -161,12 +164,8 @@ void DefaultUnitState(int function, UnitFrameState* s) {
     for (int i = 0; i < n; ++i)
         if (t[i].id >= 0 && t[i].id < IdSlots) s->settings[t[i].id] = t[i].value;
     // Switches as the tables start: a switch is on when its record is.
-    const SwitchBit* bits = function == FunctionAnalyser ? AnalyserSwitches : DualMonoSwitches;
-    const size_t nbits = function == FunctionAnalyser
-                             ? sizeof AnalyserSwitches / sizeof AnalyserSwitches[0]
-                             : sizeof DualMonoSwitches / sizeof DualMonoSwitches[0];
-    for (size_t k = 0; k < nbits; ++k)
-        if (s->settings[bits[k].id] >= 0.5) s->switchWord |= bits[k].mask;
+    for (const WireRecord& b : SwitchesOf(function))
+        if (s->settings[b.id] >= 0.5) s->switchWord |= b.mask;
     for (int i = 0; i < 2; ++i) s->meters.alc[i] = 0x800000u;  // 0 dB gain reads 24.4 - 0
     s->meters.level[0] = s->meters.level[1] = 1;
     s->meters.peak[0] = s->meters.peak[1] = 1;

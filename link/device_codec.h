@@ -6,10 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "link/frame_layout.h"
 #include "link/host_encoder.h"
 #include "model/param_tables.h"
-
-inline constexpr int BandCount = 30;
 
 // Raw meter words as the unit measures them (0 to 16777215).
 struct UnitMeters {
@@ -74,6 +73,9 @@ const ParamCommand* FindCommandTarget(int function, int command);
 // The value a parameter command carries, in the record's unit: the reverse
 // of the encodings (tenths divided by 10, signed 24 sign-extended).
 double DecodeCommandValue(Encoding encoding, const ParsedHostFrame& frame);
+// What the unit reads from a parameter command that carries `value` (the
+// encoding's rounding and wrapping included); switches excluded.
+double ValueTheUnitReads(Encoding encoding, double value);
 
 // The unit's start-up state for a function: every setting at the value the
 // program's tables hold now (at start-up: their start values), all switches as those tables start, meters at

@@ -15,9 +15,10 @@ namespace {
 
 constexpr double FullScale = 8388608.0;
 
-double FieldValue(UnitSession& session, const SettingField& f) {
-    const double raw = f.byte < 0 ? FrameValueByte(session, f.word, 0) + 256.0 * FrameValueByte(session, f.word, 1)
-                                  : static_cast<double>(FrameValueByte(session, f.word, f.byte));
+double FieldValue(UnitSession& session, const WireRecord& f) {
+    const double raw = f.byte == Bytes0And1
+                           ? FrameValueByte(session, f.word, 0) + 256.0 * FrameValueByte(session, f.word, 1)
+                           : static_cast<double>(FrameValueByte(session, f.word, f.byte));
     switch (f.conv) {
         case FieldConv::Tenths: return raw / 10.0;
         case FieldConv::Negative: return -raw;
@@ -43,11 +44,13 @@ double GatedBy(UnitSession& session, int table, int switchId, double x) {
 }
 
 void DecodeMemoryName(UnitSession& session) {
-    int m = (FrameValueByte(session, 12, 2) == '1' ? 10 : 0) + (FrameValueByte(session, 12, 1) - 48);
+    int m = (FrameValueByte(session, WordMemoryNumber, MemoryTensByte) == '1' ? 10 : 0) +
+            (FrameValueByte(session, WordMemoryNumber, MemoryUnitsByte) - '0');
     if (m < 1 || m > MemoryCount) m = 0;
-    for (int i = 0; i < 10; ++i) {
-        const uint8_t c = FrameValueByte(session, MemoryNameBytes[i].word, MemoryNameBytes[i].byte);
-        session.link.memoryNames[m][i] = static_cast<char>(c == '@' ? ' ' : c);
+    int i = 0;
+    for (const ByteRef& at : MemoryNameBytes) {
+        const uint8_t c = FrameValueByte(session, at.word, at.byte);
+        session.link.memoryNames[m][i++] = static_cast<char>(c == NameBlankOnWire ? ' ' : c);
     }
 }
 
@@ -61,10 +64,10 @@ void DecodeBands(UnitSession& session) {
         !(holdFrames > 0.0) ? 0 : holdFrames > 2147483647.0 ? 2147483647 : static_cast<int32_t>(holdFrames);
     const bool instantHold = instant != nullptr && instant->value >= 0.5;
 
-    for (int m = 0; m < 10; ++m) {
-        for (int i = 0; i < 3; ++i) {
-            const int n = 30 - 3 * m - i;
-            int b = FrameValueByte(session, 14 + m, i);
+    for (int m = 0; m < BandWords; ++m) {
+        for (int i = 0; i < BandsPerWord; ++i) {
+            const int n = BandAt(m, i);
+            int b = FrameValueByte(session, AnaWordFirstBand + m, i);
             if (b == 0) b = 255;
             DecodeMeter(session, (b - 255) / 2.0, 2 * n - 2, TableAnalyserDisplay);
             ParamDesc* level = FindParam(session.tables, TableAnalyserDisplay, 2 * n - 2);
@@ -158,62 +161,62 @@ void DecodeMeter(UnitSession& session, double x, int id, int table) {
 void DecodeDualMonoOrStereo(UnitSession& session, int table) {
     const int t = table;
     session.link.switchWord = FrameWord(session, WordSwitches);
-    for (const SwitchBit& s : DualMonoSwitches) DecodeSwitch(session, (session.link.switchWord & s.mask) != 0, s.id, t);
+    for (const WireRecord& s : DualMonoSwitches) DecodeSwitch(session, (session.link.switchWord & s.mask) != 0, s.id, t);
 
-    DecodeMeter(session, LevelDb(FrameWord(session, 1)), LevelMeterLeftId, t);
-    DecodeMeter(session, LevelDb(FrameWord(session, 2)), LevelMeterRightId, t);
-    DecodeMeter(session, LevelDb(FrameWord(session, 9)), PeakHoldLeftId, t);
-    DecodeMeter(session, LevelDb(FrameWord(session, 10)), PeakHoldRightId, t);
-    DecodeMeter(session, LevelDb(FrameWord(session, 9)), LevelPeakLeftId, t);
-    DecodeMeter(session, LevelDb(FrameWord(session, 10)), LevelPeakRightId, t);
+    DecodeMeter(session, LevelDb(FrameWord(session, WordLevelLeft)), LevelMeterLeftId, t);
+    DecodeMeter(session, LevelDb(FrameWord(session, WordLevelRight)), LevelMeterRightId, t);
+    DecodeMeter(session, LevelDb(FrameWord(session, WordPeakLeft)), PeakHoldLeftId, t);
+    DecodeMeter(session, LevelDb(FrameWord(session, WordPeakRight)), PeakHoldRightId, t);
+    DecodeMeter(session, LevelDb(FrameWord(session, WordPeakLeft)), LevelPeakLeftId, t);
+    DecodeMeter(session, LevelDb(FrameWord(session, WordPeakRight)), LevelPeakRightId, t);
 
     PairRedraw(session, t, LevelMeterLeftId, LevelPeakLeftId);
     PairRedraw(session, t, LevelMeterRightId, LevelPeakRightId);
     PairRedraw(session, t, LevelPeakLeftId, LevelMeterLeftId);
     PairRedraw(session, t, LevelPeakRightId, LevelMeterRightId);
 
-    DecodeMeter(session, CorrelationOf(FrameSignedWord(session, 11)), CorrelationId, t);
+    DecodeMeter(session, CorrelationOf(FrameSignedWord(session, WordCorrelation)), CorrelationId, t);
 
-    const double expLeft = GatedBy(session, t, ExpanderOnId, LevelDb(FrameWord(session, 3)));
+    const double expLeft = GatedBy(session, t, ExpanderOnId, LevelDb(FrameWord(session, WordExpanderLeft)));
     DecodeMeter(session, expLeft, ExpanderMeterLeftId, t);
     DecodeMeter(session, expLeft, ExpanderDampingLeftId, t);
-    const double expRight = GatedBy(session, t, ExpanderOnId, LevelDb(FrameWord(session, 4)));
+    const double expRight = GatedBy(session, t, ExpanderOnId, LevelDb(FrameWord(session, WordExpanderRight)));
     DecodeMeter(session, expRight, ExpanderMeterRightId, t);
     DecodeMeter(session, expRight, ExpanderDampingRightId, t);
 
-    const double deessLeft = GatedBy(session, t, DeEsserOnId, ReductionDb(FrameWord(session, 5)));
+    const double deessLeft = GatedBy(session, t, DeEsserOnId, ReductionDb(FrameWord(session, WordDeesserLeft)));
     DecodeMeter(session, deessLeft, DeEsserMeterLeftId, t);
     DecodeMeter(session, deessLeft, DeEsserReductionLeftId, t);
-    const double deessRight = GatedBy(session, t, DeEsserOnId, ReductionDb(FrameWord(session, 6)));
+    const double deessRight = GatedBy(session, t, DeEsserOnId, ReductionDb(FrameWord(session, WordDeesserRight)));
     DecodeMeter(session, deessRight, DeEsserMeterRightId, t);
     DecodeMeter(session, deessRight, DeEsserReductionRightId, t);
 
-    const double alcLeft = GatedBy(session, t, AlcOnId, GainDb(FrameWord(session, 7)));
+    const double alcLeft = GatedBy(session, t, AlcOnId, GainDb(FrameWord(session, WordAlcLeft)));
     DecodeMeter(session, alcLeft, AlcMeterLeftId, t);
     DecodeMeter(session, alcLeft, AlcAmplificationLeftId, t);
-    double alcRight = GainDb(FrameWord(session, 8));
+    double alcRight = GainDb(FrameWord(session, WordAlcRight));
     if (session.link.deviceFunction == FunctionDualMono) alcRight = GatedBy(session, TableDualMono, AlcOnId, alcRight);
     DecodeMeter(session, alcRight, AlcMeterRightId, TableDualMono);
     DecodeMeter(session, alcRight, AlcAmplificationRightId, TableDualMono);
 
-    for (const SettingField& f : DualMonoSettings)
+    for (const WireRecord& f : DualMonoFields)
         DecodeSetting(session, FieldValue(session, f), f.id, f.dualMonoOnly ? TableDualMono : t);
 
     DecodeMemoryName(session);
-    session.link.currentMemory = FrameValueByte(session, 38, 0);
+    session.link.currentMemory = FrameValueByte(session, WordCurrentMemory, CurrentMemoryByte);
 }
 
 void DecodeAnalyser(UnitSession& session) {
     session.link.switchWord = FrameWord(session, AnaWordSwitches);
-    for (const SwitchBit& s : AnalyserSwitches)
+    for (const WireRecord& s : AnalyserSwitches)
         DecodeSwitch(session, (session.link.switchWord & s.mask) != 0, s.id, TableAnalyser);
 
-    DecodeMeter(session, LevelDb(FrameWord(session, 1)), MeterPeakLeftId, TableAnalyserDisplay);
-    DecodeMeter(session, LevelDb(FrameWord(session, 2)), MeterPeakRightId, TableAnalyserDisplay);
-    DecodeMeter(session, LevelDb(FrameWord(session, 3)), MeterOverLeftId, TableAnalyserDisplay);
-    DecodeMeter(session, LevelDb(FrameWord(session, 4)), MeterOverRightId, TableAnalyserDisplay);
-    DecodeMeter(session, QuarterDb(FrameWord(session, 24)), MeterRmsLeftId, TableAnalyserDisplay);
-    DecodeMeter(session, QuarterDb(FrameWord(session, 25)), MeterRmsRightId, TableAnalyserDisplay);
+    DecodeMeter(session, LevelDb(FrameWord(session, AnaWordPeakLeft)), MeterPeakLeftId, TableAnalyserDisplay);
+    DecodeMeter(session, LevelDb(FrameWord(session, AnaWordPeakRight)), MeterPeakRightId, TableAnalyserDisplay);
+    DecodeMeter(session, LevelDb(FrameWord(session, AnaWordOverLeft)), MeterOverLeftId, TableAnalyserDisplay);
+    DecodeMeter(session, LevelDb(FrameWord(session, AnaWordOverRight)), MeterOverRightId, TableAnalyserDisplay);
+    DecodeMeter(session, QuarterDb(FrameWord(session, AnaWordQuarterA)), MeterRmsLeftId, TableAnalyserDisplay);
+    DecodeMeter(session, QuarterDb(FrameWord(session, AnaWordQuarterB)), MeterRmsRightId, TableAnalyserDisplay);
 
     PairRedraw(session, TableAnalyserDisplay, MeterPeakLeftId, MeterOverLeftId);
     PairRedraw(session, TableAnalyserDisplay, MeterPeakRightId, MeterOverRightId);
@@ -223,5 +226,5 @@ void DecodeAnalyser(UnitSession& session) {
     const ParamDesc* freeze = FindParam(session.tables, TableAnalyser, AnalyserFreezeId);
     if (freeze == nullptr || freeze->value < 0.5) DecodeBands(session);
 
-    for (const SettingField& f : AnalyserSettings) DecodeSetting(session, FieldValue(session, f), f.id, TableAnalyser);
+    for (const WireRecord& f : AnalyserFields) DecodeSetting(session, FieldValue(session, f), f.id, TableAnalyser);
 }

@@ -15,53 +15,7 @@ namespace {
 
 using E = Encoding;
 
-// Dual Mono and Stereo commands by id; -1 where Stereo lacks the record.
-struct TwoFunctionCommand {
-    int id;
-    int dualMono;
-    int stereo;
-    Encoding encoding;
-    uint32_t mask;
-};
-
-constexpr TwoFunctionCommand MainCommands[] = {
-    {0, 2, 2, E::Byte, 0},           {1, 0, 0, E::Switch, 0x40},
-    {2, 4, 4, E::Byte, 0},           {3, 0, 0, E::Switch, 0x80},
-    {4, 0, 0, E::Switch, 0x800},     {5, 0, 0, E::Switch, 0x30},
-    {6, 7, 7, E::Byte, 0},           {7, 8, -1, E::Byte, 0},
-    {8, 0, 0, E::Switch, 0x6},       {9, 9, 8, E::Signed24, 0},
-    {10, 10, 9, E::TenthsByte, 0},   {11, 11, 10, E::TenthsByte, 0},
-    {13, 12, -1, E::Signed24, 0},    {14, 13, -1, E::TenthsByte, 0},
-    {15, 14, -1, E::TenthsByte, 0},  {17, 0, 0, E::Switch, 0x8},
-    {18, 0, 0, E::Switch, 0x300},    {19, 17, 13, E::Byte, 0},
-    {20, 18, -1, E::Byte, 0},        {21, 0, 0, E::Switch, 0x3000},
-    {22, 19, 14, E::TenthsWord, 0},  {23, 20, 15, E::TenthsWord, 0},
-    {24, 0, 0, E::Switch, 0xC0000},  {25, 22, 17, E::TenthsByte, 0},
-    {26, 23, 18, E::TenthsByte, 0},  {27, 24, 19, E::Signed24, 0},
-    {29, 25, -1, E::TenthsByte, 0},  {30, 26, -1, E::TenthsByte, 0},
-    {31, 27, -1, E::Signed24, 0},    {33, 0, 0, E::Switch, 0x100000},
-    {34, 0, 0, E::Switch, 0xC000},   {35, 28, 20, E::Byte, 0},
-    {36, 30, 22, E::TenthsByte, 0},  {38, 31, -1, E::Byte, 0},
-    {39, 33, -1, E::TenthsByte, 0},  {41, 0, -1, E::Switch, 0x10000},
-    {52, 0, 0, E::Switch, 0x20000},  {53, 40, 28, E::TenthsByte, 0},
-    {54, 41, 29, E::Byte, 0},        {55, 36, 24, E::Byte, 0},
-    {56, 35, 23, E::Byte, 0},        {57, 37, 25, E::Byte, 0},
-    {58, 38, 26, E::Byte, 0},        {61, 0, 0, E::Switch, 0x1},
-    {62, 29, 21, E::Byte, 0},        {63, 32, -1, E::Byte, 0},
-    {65, 0, 0, E::Switch, 0x200000}, {66, 15, 11, E::Byte, 0},
-};
-
-constexpr ParamCommand AnalyserCommands[] = {
-    {0, 2, E::Byte, 0},          {1, 0, E::Switch, 0x40},     {2, 4, E::Byte, 0},
-    {3, 0, E::Switch, 0x80},     {4, 0, E::Switch, 0x800},    {33, 7, E::Byte, 0},
-    {34, 8, E::Byte, 0},         {35, 10, E::Byte, 0},        {36, 11, E::TenthsByte, 0},
-    {38, 9, E::Byte, 0},         {52, 0, E::Switch, 0x20000}, {53, 17, E::TenthsByte, 0},
-    {54, 18, E::Byte, 0},        {55, 13, E::Byte, 0},        {56, 12, E::Byte, 0},
-    {57, 14, E::Byte, 0},        {58, 15, E::Byte, 0},        {61, 0, E::Switch, 0x1},
-    {65, 0, E::Switch, 0x200000},
-};
-
-// Per-id lookup tables, built once from the lists above on first use (a
+// Per-id lookup tables, built once from the wire rows on first use (a
 // thread-safe initialisation: sessions may run on several threads).
 struct CommandIndex {
     ParamCommand byId[3][IdSlots];
@@ -71,11 +25,11 @@ CommandIndex BuildCommandIndex() {
     CommandIndex index;
     for (auto& perFunction : index.byId)
         for (int id = 0; id < IdSlots; ++id) perFunction[id] = {id, -1, E::Byte, 0};
-    for (const TwoFunctionCommand& c : MainCommands) {
-        index.byId[0][c.id] = {c.id, c.dualMono, c.encoding, c.mask};
-        index.byId[1][c.id] = {c.id, c.stereo, c.encoding, c.mask};
+    for (const WireRecord& r : DualMonoWire) {
+        index.byId[FunctionDualMono - 1][r.id] = {r.id, r.command, r.encoding, r.mask};
+        index.byId[FunctionStereo - 1][r.id] = {r.id, r.stereoCommand, r.encoding, r.mask};
     }
-    for (const ParamCommand& c : AnalyserCommands) index.byId[2][c.id] = c;
+    for (const WireRecord& r : AnalyserWire) index.byId[FunctionAnalyser - 1][r.id] = {r.id, r.command, r.encoding, r.mask};
     return index;
 }
 
@@ -273,17 +227,14 @@ void EncodeSwitch(UnitSession& session, const ParamDesc& record, uint32_t mask) 
     // its last switch word may predate the switch command of the answer
     // before, and sending that word back would switch it back again.
     const int function = session.link.deviceFunction;
-    const SwitchBit* bits = function == FunctionAnalyser ? AnalyserSwitches : DualMonoSwitches;
-    const size_t n = function == FunctionAnalyser ? sizeof AnalyserSwitches / sizeof AnalyserSwitches[0]
-                                                  : sizeof DualMonoSwitches / sizeof DualMonoSwitches[0];
-    for (size_t k = 0; k < n; ++k) {
-        const ParamDesc* p = FindParam(session.tables, function, bits[k].id);
+    for (const WireRecord& s : SwitchesOf(function)) {
+        const ParamDesc* p = FindParam(session.tables, function, s.id);
         if (p == nullptr || !(p->flags & (SendPending | JustSent))) continue;
-        const bool reportedOn = (session.link.switchWord & bits[k].mask) != 0;
-        if (reportedOn != IsOn(p->value)) SetSwitchBits(session, p->value, bits[k].mask);
+        const bool reportedOn = (session.link.switchWord & s.mask) != 0;
+        if (reportedOn != IsOn(p->value)) SetSwitchBits(session, p->value, s.mask);
     }
     SetSwitchBits(session, record.value, mask);
-    session.link.switchWord &= 0xFFFFFFu;
+    session.link.switchWord &= WordBits;
     session.reply.frame.bytes[3] = CmdSwitches;
     session.reply.frame.bytes[4] = static_cast<uint8_t>(session.link.switchWord & 0xFF);
     session.reply.frame.bytes[5] = static_cast<uint8_t>((session.link.switchWord >> 8) & 0xFF);

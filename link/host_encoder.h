@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "link/frame_layout.h"
+
 struct ParamDesc;
 struct UnitSession;
 
@@ -33,9 +35,7 @@ struct DeviceRequestCommands {
 };
 DeviceRequestCommands RequestCommandsFor(int function);
 
-// How a parameter's value goes into the three value bytes.
-enum class Encoding { Byte, TenthsByte, TenthsWord, Signed24, Switch };
-
+// A record's command in one function, as the wire rows give it.
 struct ParamCommand {
     int id;
     int command;  // -1: the function has no such record

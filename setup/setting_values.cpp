@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 
+#include "link/device_codec.h"
 #include "link/host_encoder.h"
 #include "link/link_state.h"
 #include "link/unit_memories.h"
@@ -19,9 +20,6 @@
 
 namespace {
 
-constexpr double TenthsPerUnit = 10.0;
-constexpr uint32_t SignBit24 = 0x800000u;
-constexpr int32_t Span24 = 0x1000000;
 // The level meters beside the analyser's bands, in display id order.
 constexpr int AnalyserMeterFirstId = MeterRmsLeftId, AnalyserMeterLastId = MeterOverRightId;
 constexpr int AnalyserBandTypes = static_cast<int>(std::size(AnalyserBandCounts));
@@ -262,19 +260,7 @@ double WireValue(int function, const ParamDesc& record, double value) {
     const ParamCommand* c = FindParamCommand(function, record.id);
     if (c == nullptr) return value;
     if (c->encoding == Encoding::Switch) return IsOn(value) ? 1.0 : 0.0;
-    uint8_t b[3];
-    EncodeValueBytes(c->encoding, value, b);
-    switch (c->encoding) {
-        case Encoding::Byte: return b[0];
-        case Encoding::TenthsByte: return b[0] / TenthsPerUnit;
-        case Encoding::TenthsWord: return (b[0] | (b[1] << 8)) / TenthsPerUnit;
-        case Encoding::Signed24: {
-            const uint32_t raw = b[0] | (b[1] << 8) | (static_cast<uint32_t>(b[2]) << 16);
-            return raw >= SignBit24 ? static_cast<int32_t>(raw) - Span24 : static_cast<int32_t>(raw);
-        }
-        case Encoding::Switch: break;
-    }
-    return value;
+    return ValueTheUnitReads(c->encoding, value);
 }
 
 std::string SettingText(const ParamDesc& record) {

@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
 
 #include "link/device_codec.h"
 #include "link/frame_decoder.h"
@@ -24,8 +27,8 @@ struct Lcg {
 };
 
 // A random value that the field can carry exactly.
-double RandomFieldValue(Lcg& rng, const SettingField& f) {
-    const uint32_t raw = f.byte < 0 ? rng.Below(65536) : rng.Below(256);
+double RandomFieldValue(Lcg& rng, const WireRecord& f) {
+    const uint32_t raw = f.byte == Bytes0And1 ? rng.Below(65536) : rng.Below(256);
     switch (f.conv) {
         case FieldConv::Tenths: return raw / 10.0;
         case FieldConv::Negative: return -static_cast<double>(raw);
@@ -45,7 +48,7 @@ TEST_F(DeviceCodecTest, DualMonoAndStereoStatesArriveExactly) {
         for (int round = 0; round < 50; ++round) {
             FreshStart();
             UnitFrameState s = DefaultState(function);
-            for (const SettingField& f : DualMonoSettings) s.settings[f.id] = RandomFieldValue(rng, f);
+            for (const WireRecord& f : DualMonoFields) s.settings[f.id] = RandomFieldValue(rng, f);
             s.switchWord = rng.Next() & 0xFFFFFF;
             s.memoryNumber = 1 + static_cast<int>(rng.Below(16));
             for (char& c : s.memoryName) c = static_cast<char>('A' + rng.Below(26));
@@ -54,11 +57,11 @@ TEST_F(DeviceCodecTest, DualMonoAndStereoStatesArriveExactly) {
             Feed(FrameOf(s));
 
             const int t = function == FunctionDualMono ? TableDualMono : TableStereo;
-            for (const SettingField& f : DualMonoSettings) {
+            for (const WireRecord& f : DualMonoFields) {
                 const int table = f.dualMonoOnly ? TableDualMono : t;
                 EXPECT_EQ(FindParam(Unit.tables, table, f.id)->value, s.settings[f.id]) << "id " << f.id;
             }
-            for (const SwitchBit& b : DualMonoSwitches) {
+            for (const WireRecord& b : DualMonoSwitches) {
                 const ParamDesc* p = FindParam(Unit.tables, t, b.id);
                 if (p == nullptr) continue;  // ALC Link in Stereo
                 EXPECT_EQ(p->value, (s.switchWord & b.mask) ? 1.0 : 0.0) << "switch " << b.id;
@@ -76,15 +79,15 @@ TEST_F(DeviceCodecTest, AnalyserStatesArriveExactly) {
         FreshStart();
         FindParam(Unit.tables, TableAnalyser, 44)->value = 1.0;  // instant hold keeps peaks simple
         UnitFrameState s = DefaultState(FunctionAnalyser);
-        for (const SettingField& f : AnalyserSettings) s.settings[f.id] = RandomFieldValue(rng, f);
+        for (const WireRecord& f : AnalyserFields) s.settings[f.id] = RandomFieldValue(rng, f);
         s.switchWord = rng.Next() & 0xFFFFFF;
         for (uint8_t& b : s.meters.bands) b = static_cast<uint8_t>(1 + rng.Below(255));
         for (uint32_t& l : s.meters.analyserLevel) l = rng.Next() & 0xFFFFFF;
         Feed(FrameOf(s));
 
-        for (const SettingField& f : AnalyserSettings)
+        for (const WireRecord& f : AnalyserFields)
             EXPECT_EQ(FindParam(Unit.tables, TableAnalyser, f.id)->value, s.settings[f.id]) << "id " << f.id;
-        for (const SwitchBit& b : AnalyserSwitches)
+        for (const WireRecord& b : AnalyserSwitches)
             EXPECT_EQ(FindParam(Unit.tables, TableAnalyser, b.id)->value, (s.switchWord & b.mask) ? 1.0 : 0.0);
         for (int n = 1; n <= BandCount; ++n)
             EXPECT_EQ(FindParam(Unit.tables, TableAnalyserDisplay, 2 * n - 2)->value,
@@ -157,6 +160,56 @@ TEST_F(DeviceCodecTest, RequestsAndSwitchCommandsAreNoParameterTargets) {
         for (int cmd : {0, 128, 131, 134, 137, 240, 255}) EXPECT_EQ(FindCommandTarget(function, cmd), nullptr);
         const DeviceRequestCommands r = RequestCommandsFor(function);
         EXPECT_EQ(FindCommandTarget(function, r.boot), nullptr);
+    }
+}
+
+// Every value byte of a frame and every bit of its switch word means one
+// thing. A wrong word or byte in a row would hide a meter, a name character
+// or another setting, and overlapping masks would switch two records at
+// once; round trips of the settings alone show neither.
+TEST_F(DeviceCodecTest, EveryFrameByteAndSwitchBitHasOneMeaning) {
+    for (int function : {FunctionDualMono, FunctionAnalyser}) {
+        const bool analyser = function == FunctionAnalyser;
+        const int words = analyser ? AnalyserFrameWords : DualMonoFrameWords;
+        std::map<int, std::string> owner;  // frame offset to what it carries
+        const auto claim = [&](int word, int byte, const std::string& what) {
+            EXPECT_TRUE(word >= 1 && word < words - 1 && byte >= 0 && byte <= 2) << what;
+            const auto [at, fresh] = owner.emplace(4 * word + byte, what);
+            EXPECT_TRUE(fresh) << what << " and " << at->second << " share word " << word << " byte " << byte;
+        };
+        const auto claimWord = [&](int word, const std::string& what) {
+            for (int byte = 0; byte < 3; ++byte) claim(word, byte, what);
+        };
+        if (analyser) {
+            for (int w : AnaLevelWords) claimWord(w, "a level meter");
+            claimWord(AnaWordSwitches, "the switch word");
+            for (int k = 0; k < BandWords; ++k) claimWord(AnaWordFirstBand + k, "a band word");
+            claimWord(AnaWordQuarterA, "a quarter word");
+            claimWord(AnaWordQuarterB, "a quarter word");
+        } else {
+            for (int w = WordLevelLeft; w <= WordCorrelation; ++w) claimWord(w, "a meter");
+            claimWord(WordSwitches, "the switch word");
+            claim(WordMemoryNumber, MemoryTensByte, "the memory number");
+            claim(WordMemoryNumber, MemoryUnitsByte, "the memory number");
+            for (const ByteRef& b : MemoryNameBytes) claim(b.word, b.byte, "the memory name");
+            claim(WordCurrentMemory, CurrentMemoryByte, "the current memory");
+        }
+        uint32_t bits = 0;
+        std::set<int> ids;
+        for (const WireRecord& r : WireOf(function)) {
+            const std::string what = "id " + std::to_string(r.id);
+            EXPECT_TRUE(ids.insert(r.id).second) << what << " has two rows";
+            if (r.IsSwitch()) {
+                EXPECT_NE(r.mask, 0u) << what;
+                EXPECT_EQ(r.mask & ~WordBits, 0u) << what;
+                EXPECT_EQ(r.mask & bits, 0u) << what << " shares switch bits";
+                bits |= r.mask;
+            } else {
+                EXPECT_EQ(r.mask, 0u) << what;
+                claim(r.word, r.byte == Bytes0And1 ? 0 : r.byte, what);
+                if (r.byte == Bytes0And1) claim(r.word, 1, what);
+            }
+        }
     }
 }
 

@@ -102,7 +102,7 @@ void Randomise(UnitModel* unit, std::mt19937* rng) {
 // right-channel settings live in the Dual Mono table.
 const ParamDesc* ProgramRecord(int function, int id) {
     if (function == FunctionStereo)
-        for (const SettingField& f : DualMonoSettings)
+        for (const WireRecord& f : DualMonoFields)
             if (f.id == id && f.dualMonoOnly) return FindParam(Unit.tables, TableDualMono, id);
     return FindParam(Unit.tables, function, id);
 }

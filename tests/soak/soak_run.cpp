@@ -235,15 +235,6 @@ double UnitValueOf(const UnitModel& unit, int function, int id) {
     return UnitSettingValue(unit.functions[function - 1].current, function, id);
 }
 
-const SwitchBit* SwitchBits(int function, size_t* count) {
-    if (function == FunctionAnalyser) {
-        *count = sizeof AnalyserSwitches / sizeof AnalyserSwitches[0];
-        return AnalyserSwitches;
-    }
-    *count = sizeof DualMonoSwitches / sizeof DualMonoSwitches[0];
-    return DualMonoSwitches;
-}
-
 void TakeShadow(Soak& s) {
     for (int t = TableDualMono; t <= TableAnalyser; ++t) {
         const ParamDesc* table = TableByNumber(Unit.tables, t);
@@ -625,18 +616,16 @@ void SendHostFrame(Soak& s, const uint8_t* bytes) {
         f.request = Request::NameChunk;
     } else if (f.command == CmdSwitches && fn != FunctionNone) {
         const uint32_t word = bytes[4] | (bytes[5] << 8) | (static_cast<uint32_t>(bytes[6]) << 16);
-        size_t n = 0;
-        const SwitchBit* bits = SwitchBits(fn, &n);
         const ParamDesc* table = TableByNumber(Unit.tables, fn);
-        for (size_t k = 0; k < n; ++k) {
-            if (!Tracked(fn, bits[k].id)) continue;
-            const bool on = (word & bits[k].mask) != 0;
-            if (on == (s.track[fn][bits[k].id].intent >= 0.5)) carry(bits[k].id);
+        for (const WireRecord& b : SwitchesOf(fn)) {
+            if (!Tracked(fn, b.id)) continue;
+            const bool on = (word & b.mask) != 0;
+            if (on == (s.track[fn][b.id].intent >= 0.5)) carry(b.id);
             // The record this command was sent for: marked before this
             // answer, JustSent now.
-            const ParamDesc* r = FindParam(Unit.tables, fn, bits[k].id);
+            const ParamDesc* r = FindParam(Unit.tables, fn, b.id);
             const int i = static_cast<int>(r - table);
-            if ((r->flags & JustSent) && (s.shadowFlags[fn][i] & SendPending)) f.switchId = bits[k].id;
+            if ((r->flags & JustSent) && (s.shadowFlags[fn][i] & SendPending)) f.switchId = b.id;
         }
     } else if (const ParamCommand* c = FindCommandTarget(fn, f.command)) {
         ParsedHostFrame parsed;

@@ -56,24 +56,6 @@ double Follow(double x, double target, double tau, double dt) {
 // ---------------------------------------------------------------------------
 // Tables the unit shares with the program.
 
-const SwitchBit* SwitchesOf(int function, size_t* count) {
-    if (function == FunctionAnalyser) {
-        *count = sizeof AnalyserSwitches / sizeof AnalyserSwitches[0];
-        return AnalyserSwitches;
-    }
-    *count = sizeof DualMonoSwitches / sizeof DualMonoSwitches[0];
-    return DualMonoSwitches;
-}
-
-const SettingField* FieldsOf(int function, size_t* count) {
-    if (function == FunctionAnalyser) {
-        *count = sizeof AnalyserSettings / sizeof AnalyserSettings[0];
-        return AnalyserSettings;
-    }
-    *count = sizeof DualMonoSettings / sizeof DualMonoSettings[0];
-    return DualMonoSettings;
-}
-
 // The record whose limits the unit keeps a setting in (the Dual Mono table
 // serves Stereo too: the common ids have the same limits).
 const ParamDesc* LimitRecord(int function, int id) {
@@ -86,12 +68,25 @@ const ParamDesc* LimitRecord(int function, int id) {
 }
 
 void SyncSwitchValues(UnitSettings* s, int function) {
-    size_t n = 0;
-    const SwitchBit* bits = SwitchesOf(function, &n);
-    for (size_t k = 0; k < n; ++k) s->value[bits[k].id] = (s->switchWord & bits[k].mask) ? 1.0 : 0.0;
+    for (const WireRecord& b : SwitchesOf(function)) s->value[b.id] = (s->switchWord & b.mask) ? 1.0 : 0.0;
 }
 
 bool SwitchOn(const UnitSettings& s, uint32_t mask) { return (s.switchWord & mask) != 0; }
+
+// The switches the unit's processing follows (Dual Mono and Stereo).
+constexpr uint32_t MaskBypass = SwitchMaskOf(DualMonoWire, FullBypassId),
+                   MaskExpander = SwitchMaskOf(DualMonoWire, ExpanderOnId),
+                   MaskExpanderLink = SwitchMaskOf(DualMonoWire, ExpanderLinkId),
+                   MaskLowCut = SwitchMaskOf(DualMonoWire, LowCutOnId),
+                   MaskPhaseLeft = SwitchMaskOf(DualMonoWire, PhaseInvertLeftId),
+                   MaskPhaseRight = SwitchMaskOf(DualMonoWire, PhaseInvertRightId),
+                   MaskNlc = SwitchMaskOf(DualMonoWire, NlcOnId), MaskMs = SwitchMaskOf(DualMonoWire, MsProcessingId),
+                   MaskAlc = SwitchMaskOf(DualMonoWire, AlcOnId), MaskAlcLink = SwitchMaskOf(DualMonoWire, AlcLinkId),
+                   MaskMeterOutput = SwitchMaskOf(DualMonoWire, MeterSourceId),
+                   MaskDeesser = SwitchMaskOf(DualMonoWire, DeEsserOnId);
+static_assert(MaskBypass && MaskExpander && MaskExpanderLink && MaskLowCut && MaskPhaseLeft && MaskPhaseRight &&
+                  MaskNlc && MaskMs && MaskAlc && MaskAlcLink && MaskMeterOutput && MaskDeesser,
+              "every switch the processing follows is a switch of the frames");
 
 // ---------------------------------------------------------------------------
 // Default memories: believable names, and settings that differ a little from
@@ -126,8 +121,8 @@ void DefaultMemorySettings(int function, int number, const UnitSettings& base, U
     v[25] = v[29] = (30 + 5 * k) / 10.0;     // de-esser frequency, kHz
     v[35] = v[38] = 6.0 + k / 2;             // ALC maximum gain, dB
     v[22] = v[23] = (15 * k) / 10.0;         // delay, ms
-    if (k % 2 == 0) out->switchWord &= ~0xC0000u;  // de-esser off
-    if (k % 3 == 0) out->switchWord |= 0x8u;       // expander link on
+    if (k % 2 == 0) out->switchWord &= ~MaskDeesser;
+    if (k % 3 == 0) out->switchWord |= MaskExpanderLink;
     SyncSwitchValues(out, function);
 }
 
@@ -143,10 +138,6 @@ struct ChannelIds {
 constexpr ChannelIds LeftIds = {6, 9, 10, 11, 19, 25, 26, 27, 35, 62, 36};
 constexpr ChannelIds RightIds = {7, 13, 14, 15, 20, 29, 30, 31, 38, 63, 39};
 
-constexpr uint32_t MaskBypass = 0x1, MaskExpander = 0x6, MaskExpanderLink = 0x8, MaskLowCut = 0x30,
-                   MaskPhaseLeft = 0x40, MaskPhaseRight = 0x80, MaskNlc = 0x300, MaskMs = 0x800,
-                   MaskAlc = 0xC000, MaskAlcLink = 0x10000, MaskMeterOutput = 0x20000,
-                   MaskDeesser = 0xC0000;
 constexpr int IdAttackSlow = 66, IdPeakHold = 53, IdRelease = 54;
 constexpr int IdAnaType = 33, IdAnaInput = 34, IdAnaRise = 35, IdAnaReleaseTime = 36,
               IdAnaTopLevel = 38, IdSampleRate = 55;
@@ -500,7 +491,7 @@ HostOutcome RecallMemory(UnitModel* u, int slot) {
 
 HostOutcome SetSwitchWord(UnitModel* u, uint32_t word) {
     UnitSettings& s = CurrentFunctionState(u).current;
-    word &= 0xFFFFFFu;
+    word &= WordBits;
     if (s.switchWord == word) return HostOutcome::Accepted;
     s.switchWord = word;
     SyncSwitchValues(&s, u->function);
@@ -527,7 +518,7 @@ void InitUnit(UnitModel* u, const UnitOptions& options) {
         DefaultUnitState(f, &defaults);
         UnitFunctionState& fs = u->functions[f - 1];
         std::memcpy(fs.current.value, defaults.settings, sizeof fs.current.value);
-        fs.current.switchWord = defaults.switchWord & 0xFFFFFFu;
+        fs.current.switchWord = defaults.switchWord & WordBits;
         SyncSwitchValues(&fs.current, f);
         const auto& names = f == FunctionDualMono ? DualMonoNames
                             : f == FunctionStereo ? StereoNames
@@ -560,21 +551,15 @@ void UnitSetUnplugged(UnitModel* u, bool unplugged) {
 }
 
 bool UnitCarriesSetting(int function, int id) {
-    uint32_t mask = 0;
-    if (UnitSwitchMask(function, id, &mask)) return true;
-    size_t n = 0;
-    const SettingField* fields = FieldsOf(function, &n);
-    for (size_t k = 0; k < n; ++k)
-        if (fields[k].id == id) return true;
+    for (const WireRecord& r : WireOf(function))
+        if (r.id == id) return true;
     return false;
 }
 
 bool UnitSwitchMask(int function, int id, uint32_t* mask) {
-    size_t n = 0;
-    const SwitchBit* bits = SwitchesOf(function, &n);
-    for (size_t k = 0; k < n; ++k)
-        if (bits[k].id == id) {
-            *mask = bits[k].mask;
+    for (const WireRecord& b : SwitchesOf(function))
+        if (b.id == id) {
+            *mask = b.mask;
             return true;
         }
     return false;
