@@ -23,7 +23,7 @@ RELEASE := build/release
 PREFIX ?= /usr/local
 FUZZ := build/fuzz
 FUZZ_TARGETS := frame_receiver_fuzz frame_decoder_fuzz sim_host_fuzz setup_file_fuzz settings_file_fuzz capture_file_fuzz \
-  ctl_value_fuzz ctl_options_fuzz telnet_codec_fuzz remote_access_fuzz serve_api_fuzz panel_query_fuzz
+  ctl_value_fuzz ctl_options_fuzz telnet_codec_fuzz remote_access_fuzz serve_api_fuzz panel_query_fuzz osc_packet_fuzz
 FUZZ_SECONDS ?= 300
 SMOKE_SECONDS ?= 20
 E2E_RUNS ?= 10
