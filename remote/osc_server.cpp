@@ -1,5 +1,6 @@
 #include "remote/osc_server.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <thread>
