@@ -23,7 +23,7 @@ RELEASE := build/release
 PREFIX ?= /usr/local
 FUZZ := build/fuzz
 FUZZ_TARGETS := frame_receiver_fuzz frame_decoder_fuzz sim_host_fuzz setup_file_fuzz settings_file_fuzz capture_file_fuzz \
-  ctl_value_fuzz ctl_options_fuzz telnet_codec_fuzz remote_access_fuzz serve_api_fuzz panel_query_fuzz
+  ctl_value_fuzz ctl_options_fuzz telnet_codec_fuzz remote_access_fuzz serve_api_fuzz panel_query_fuzz osc_packet_fuzz
 FUZZ_SECONDS ?= 300
 SMOKE_SECONDS ?= 20
 E2E_RUNS ?= 10
@@ -40,6 +40,9 @@ FUZZ_PKGS := clang-14 libclang-rt-14-dev
 # qiv72ctl through a serial device server: Debian's ser2net in front of
 # the simulated unit.
 NET_PKGS := ser2net
+# qiv72ctl serve --osc against an OSC implementation of its own: liblo's
+# oscsend and oscdump.
+OSC_PKGS := liblo-tools
 # The Windows download and installer (make dist) and their tests: wixl
 # builds the MSI, msibuild (msitools) adds what wixl cannot say.
 DIST_PKGS := zip unzip wixl msitools
@@ -53,7 +56,7 @@ WEB_TESTS := tests/web
 
 # Installs what a fresh Debian 12 lacks, and nothing when all is there.
 deps:
-	@missing=""; for p in $(NATIVE_PKGS) $(WIN_PKGS) $(E2E_PKGS) $(FUZZ_PKGS) $(DIST_PKGS) $(NET_PKGS) $(WEB_PKGS); do \
+	@missing=""; for p in $(NATIVE_PKGS) $(WIN_PKGS) $(E2E_PKGS) $(FUZZ_PKGS) $(DIST_PKGS) $(NET_PKGS) $(OSC_PKGS) $(WEB_PKGS); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	command -v node >/dev/null && command -v npm >/dev/null || missing="$$missing nodejs npm"; \

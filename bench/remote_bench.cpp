@@ -2,10 +2,11 @@
 // client sees it:
 //   meter latency  from a frame's last byte leaving the simulator
 //                  (--frame-log) to a WebSocket client having its meters;
-//   edit latency   from a live edit or a PATCH being sent to its command
-//                  arriving at the unit (--host-log-clock);
+//   edit latency   from a live edit, a PATCH or an OSC message being sent
+//                  to its command arriving at the unit (--host-log-clock);
 //   CPU            of the server process with 1, 10 and 100 reading
-//                  clients, and the cost of each further client;
+//                  clients, and the cost of each further client; with 10
+//                  OSC subscribers (every change and a meter blob a frame);
 //   memory         the server's resident memory per client.
 // Usage: remote_bench QIV72CTL QIV72SIM [SECONDS_PER_STEP]
 #include <fcntl.h>
@@ -35,6 +36,7 @@
 #include <nlohmann/json.hpp>
 
 #include "link/host_encoder.h"
+#include "remote/osc_codec.h"
 #include "link/link_state.h"
 #include "model/param_tables.h"
 
@@ -47,6 +49,7 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
+using udp = net::ip::udp;
 using Json = nlohmann::json;
 
 constexpr char Token[] = "bench-token-0123456789abcdef";
@@ -58,6 +61,11 @@ constexpr int EditPauseMinMs = 200, EditPauseMaxMs = 300;
 constexpr double MeterTargetMs = 5.0, CpuTargetPercent = 5.0;
 constexpr int LowCutFrequencyLeftId = 7;  // a number the Dual Mono unit takes
 constexpr int ClientSteps[] = {1, 10, 100};
+constexpr int OscSubscriberCount = 10;
+// The same setting's OSC address, as a fader on a surface sends it (checked
+// against GET /osc before the edits).
+constexpr char OscAddress[] = "/qiv72/1/low_cut/frequency_right";
+constexpr int RenewMs = 5000;
 
 double Monotonic() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -224,6 +232,61 @@ std::vector<HostLine> ReadHostLog(const std::string& path) {
     return out;
 }
 
+// OSC subscribers on one thread, each renewing its subscription and
+// reading everything; the number of datagrams they got.
+class OscSubscribers {
+public:
+    OscSubscribers(uint16_t port, int count) : server_(net::ip::make_address("127.0.0.1"), port) {
+        for (int i = 0; i < count; ++i) {
+            sockets_.push_back(std::make_unique<udp::socket>(ioc_, udp::endpoint(udp::v4(), 0)));
+            Read(*sockets_.back());
+        }
+        thread_ = std::thread([this] {
+            net::steady_timer renew(ioc_);
+            std::function<void()> subscribe = [&] {
+                const std::string m = EncodeOscMessage({"/qiv72/subscribe", {}});
+                for (auto& s : sockets_) s->send_to(net::buffer(m), server_);
+                renew.expires_after(std::chrono::milliseconds(RenewMs));
+                renew.async_wait([&](beast::error_code ec) {
+                    if (!ec) subscribe();
+                });
+            };
+            subscribe();
+            ioc_.run();
+        });
+    }
+    // They leave, so that they cost nothing in later measures.
+    ~OscSubscribers() {
+        ioc_.stop();
+        thread_.join();
+        const std::string m = EncodeOscMessage({"/qiv72/unsubscribe", {}});
+        beast::error_code ec;
+        for (auto& s : sockets_) s->send_to(net::buffer(m), server_, 0, ec);
+    }
+    long Received() const { return received_; }
+
+private:
+    void Read(udp::socket& s) {
+        s.async_receive_from(net::buffer(buffer_), from_, [this, &s](beast::error_code ec, size_t) {
+            if (ec) return;
+            ++received_;
+            Read(s);
+        });
+    }
+    net::io_context ioc_;
+    udp::endpoint server_, from_;
+    std::vector<std::unique_ptr<udp::socket>> sockets_;
+    char buffer_[65536];
+    std::atomic<long> received_{0};
+    std::thread thread_;
+};
+
+uint16_t FreeUdpPort() {
+    net::io_context ioc;
+    udp::socket s(ioc, udp::endpoint(net::ip::make_address("127.0.0.1"), 0));
+    return s.local_endpoint().port();
+}
+
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return NAN;
     std::sort(v.begin(), v.end());
@@ -248,8 +311,10 @@ int main(int argc, char** argv) {
                             work + "/sim.out");
     for (int i = 0; i < 200 && !std::filesystem::exists(work + "/port"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    const uint16_t oscPort = FreeUdpPort();
     const pid_t serve = Spawn({argv[1], "serve", "--port", work + "/port", "--listen", "127.0.0.1:0", "--token-file",
-                               work + "/token", "--view-token-file", work + "/view", "--max-clients", "200"},
+                               work + "/token", "--view-token-file", work + "/view", "--max-clients", "200", "--osc",
+                               std::to_string(oscPort)},
                               work + "/serve.out");
     auto finish = [&](int code) {
         kill(serve, SIGINT);
@@ -280,16 +345,41 @@ int main(int argc, char** argv) {
     }
     const long rssAlone = RssKb(serve);
 
-    // Edit latency: live edits and PATCHes of one number, by turns.
+    // CPU with no client at all, then with OSC subscribers only.
+    double cpuIdle = 0, cpuOsc = 0;
+    long oscReceived = 0;
+    {
+        const double cpu0 = CpuSeconds(serve), wall0 = Monotonic();
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        cpuIdle = 100.0 * (CpuSeconds(serve) - cpu0) / (Monotonic() - wall0);
+        OscSubscribers subscribers(oscPort, OscSubscriberCount);
+        std::this_thread::sleep_for(std::chrono::seconds(1));  // past the first values
+        const double cpu1 = CpuSeconds(serve), wall1 = Monotonic();
+        const long received0 = subscribers.Received();
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        cpuOsc = 100.0 * (CpuSeconds(serve) - cpu1) / (Monotonic() - wall1);
+        oscReceived = subscribers.Received() - received0;
+    }
+
+    // Edit latency: live edits, PATCHes and OSC messages of one number, by turns.
     const ParamDesc* record = FindParam(StartTables(), TableDualMono, LowCutFrequencyLeftId);
     const ParamCommand* command = FindParamCommand(FunctionDualMono, LowCutFrequencyLeftId);
+    enum class Way { Live, Patch, Osc };
     struct Edit {
         double sent;
         double value;
-        bool live;
+        Way way;
     };
     std::vector<Edit> edits;
     std::mt19937 random(1);
+    {
+        const Json space = Json::parse(Request(port, http::verb::get, "/osc").body, nullptr, false);
+        const Json::json_pointer at("/CONTENTS/qiv72/CONTENTS/1/CONTENTS/low_cut/CONTENTS/frequency_right/DESCRIPTION");
+        if (!space.is_object() || !space.contains(at) || space[at] != record->name) {
+            std::fprintf(stderr, "remote_bench: %s is not %s in GET /osc\n", OscAddress, record->name);
+            return finish(1);
+        }
+    }
     {
         net::io_context ioc;
         websocket::stream<tcp::socket> ws(ioc);
@@ -304,17 +394,22 @@ int main(int argc, char** argv) {
                 b.consume(b.size());
             }
         });
-        for (int i = 0; i < 2 * Edits; ++i) {
+        udp::socket osc(ioc, udp::endpoint(udp::v4(), 0));
+        const udp::endpoint oscServer(net::ip::make_address("127.0.0.1"), oscPort);
+        for (int i = 0; i < 3 * Edits; ++i) {
             const double value = i % 2 == 0 ? record->min + 10 * record->step : record->min + 20 * record->step;
-            const bool live = i % 4 < 2;
+            const Way way = i % 6 < 2 ? Way::Live : i % 6 < 4 ? Way::Patch : Way::Osc;
             const std::string body = Json{{record->name, value}}.dump();
             const double sent = Monotonic();
-            if (live) {
+            if (way == Way::Live) {
                 ws.write(net::buffer(Json{{"set", Json::parse(body)}}.dump()));
-            } else {
+            } else if (way == Way::Patch) {
                 Request(port, http::verb::patch, "/api/units/1/settings", body);
+            } else {
+                osc.send_to(net::buffer(EncodeOscMessage({OscAddress, {OscArg::Float(static_cast<float>(value))}})),
+                            oscServer);
             }
-            edits.push_back({sent, value, live});
+            edits.push_back({sent, value, way});
             std::this_thread::sleep_for(std::chrono::milliseconds(
                 EditPauseMinMs + static_cast<int>(random() % (EditPauseMaxMs - EditPauseMinMs))));
         }
@@ -324,13 +419,14 @@ int main(int argc, char** argv) {
         reader.join();
     }
     const std::vector<HostLine> host = ReadHostLog(work + "/host.log");
-    std::vector<double> liveLatency, patchLatency;
+    std::vector<double> liveLatency, patchLatency, oscLatency;
     for (const Edit& e : edits) {
         uint8_t value[3];
         EncodeValueBytes(command->encoding, e.value, value);
         for (const HostLine& h : host) {
             if (h.time < e.sent || h.bytes[3] != command->command || std::memcmp(h.bytes + 4, value, 3) != 0) continue;
-            (e.live ? liveLatency : patchLatency).push_back((h.time - e.sent) * 1000.0);
+            (e.way == Way::Live ? liveLatency : e.way == Way::Patch ? patchLatency : oscLatency)
+                .push_back((h.time - e.sent) * 1000.0);
             break;
         }
     }
@@ -378,11 +474,17 @@ int main(int argc, char** argv) {
                 liveLatency.size(), Percentile(liveLatency, 0.5), Percentile(liveLatency, 0.99), FrameMs);
     std::printf("| edit latency, PATCH to its command at the unit, %zu edits | %.1f ms | %.1f ms | median < %.1f ms |\n",
                 patchLatency.size(), Percentile(patchLatency, 0.5), Percentile(patchLatency, 0.99), FrameMs);
-    std::printf("\nCPU at 10 clients %.2f %% of one core (target < %.0f %%); each further client %.3f %%; "
+    std::printf("| edit latency, OSC message to its command at the unit, %zu edits | %.1f ms | %.1f ms | median < %.1f ms |\n",
+                oscLatency.size(), Percentile(oscLatency, 0.5), Percentile(oscLatency, 0.99), FrameMs);
+    std::printf("\nCPU with no client %.2f %% of one core; with %d OSC subscribers %.2f %% (%.0f datagrams a second "
+                "to them)\n",
+                cpuIdle, OscSubscriberCount, cpuOsc, static_cast<double>(oscReceived) / seconds);
+    std::printf("CPU at 10 clients %.2f %% of one core (target < %.0f %%); each further client %.3f %%; "
                 "memory per client %.1f kB; clients dropped: %d\n",
                 cpuAt[1], CpuTargetPercent, perClient, memoryPerClient, readers.Dropped());
     const bool met = Percentile(meterLatency, 0.5) < MeterTargetMs && Percentile(liveLatency, 0.5) < FrameMs &&
-                     Percentile(patchLatency, 0.5) < FrameMs && cpuAt[1] < CpuTargetPercent;
+                     Percentile(patchLatency, 0.5) < FrameMs && Percentile(oscLatency, 0.5) < FrameMs &&
+                     cpuAt[1] < CpuTargetPercent && cpuOsc < CpuTargetPercent;
     std::printf("targets %s\n", met ? "met" : "NOT met");
     return finish(0);
 }

@@ -85,7 +85,7 @@ constexpr CommandShape Commands[] = {
     {"serve", 0, 0,
      "Usage: qiv72ctl serve [--port PORT | --unit NAME=PORT...] [--listen ADDR:PORT]\n"
      "         [--max-clients N] [--token-file FILE] [--view-token-file FILE]\n"
-     "         [--tls-cert FILE --tls-key FILE]\n"
+     "         [--tls-cert FILE --tls-key FILE] [--osc ADDR:PORT [--osc-allow CIDR...]]\n"
      "Owns the link to each unit and serves every client on the network: an HTTP\n"
      "API and a live WebSocket per unit (see docs/web-api.md). Units are\n"
      "numbered 1, 2, ... in the order given and named by --unit (a single --port is\n"
@@ -100,7 +100,11 @@ constexpr CommandShape Commands[] = {
      "open, with the token (on a terminal also as a QR code). With --tls-cert and\n"
      "--tls-key (PEM files) it speaks HTTPS and WSS. Runs until Ctrl+C.\n"
      "The Windows build has no TLS and no QR code: it serves plain HTTP and prints\n"
-     "the URL as text.\n"},
+     "the URL as text.\n"
+     "With --osc it also speaks Open Sound Control on that UDP port (a PORT alone\n"
+     "listens on 127.0.0.1): /qiv72/{unit}/{section}/{setting} and more, browsed at\n"
+     "GET /osc (OSCQuery, with the token). OSC has no token: --osc-allow CIDR (again\n"
+     "for each network) limits the senders it takes.\n"},
     {"help", 0, 1, "Usage: qiv72ctl help [COMMAND]\nThe help, or one command's.\n"},
 };
 
@@ -115,6 +119,7 @@ constexpr OptionShape Options[] = {
     {"--settings", 0, false}, {"--help", 'h', false},  {"--version", 0, false},
     {"--unit", 0, true},     {"--listen", 0, true},    {"--max-clients", 0, true},
     {"--token-file", 0, true}, {"--view-token-file", 0, true}, {"--tls-cert", 0, true}, {"--tls-key", 0, true},
+    {"--osc", 0, true},      {"--osc-allow", 0, true},
 };
 
 // An argument as a message shows it: control characters (a line feed in a
@@ -163,7 +168,7 @@ bool Apply(const OptionShape& o, const std::string& value, CtlOptions* out, std:
         out->portGiven = true;
         out->portOnCommandLine = true;
     } else if (name == "--unit" || name == "--listen" || name == "--token-file" || name == "--view-token-file" ||
-               name == "--tls-cert" || name == "--tls-key") {
+               name == "--tls-cert" || name == "--tls-key" || name == "--osc" || name == "--osc-allow") {
         if (value.empty()) {
             *error = name + " needs a value";
             return false;
@@ -173,6 +178,8 @@ bool Apply(const OptionShape& o, const std::string& value, CtlOptions* out, std:
         else if (name == "--token-file") out->tokenFile = value;
         else if (name == "--view-token-file") out->viewTokenFile = value;
         else if (name == "--tls-cert") out->tlsCert = value;
+        else if (name == "--osc") out->osc = value;
+        else if (name == "--osc-allow") out->oscAllow.push_back(value);
         else out->tlsKey = value;
     } else if (name == "--max-clients") {
         char* end = nullptr;
@@ -254,6 +261,8 @@ const char* CtlUsage() {
            "                       serve: the view-only token on F's first line\n"
            "      --tls-cert F     serve: HTTPS with the PEM certificate chain in F\n"
            "      --tls-key F      serve: and its PEM key in F (not in the Windows build)\n"
+           "      --osc A:P        serve: Open Sound Control on UDP A:P (a port alone: 127.0.0.1)\n"
+           "      --osc-allow NET  serve: OSC only from NET (192.168.1.0/24; again for each)\n"
            "  -h, --help           this text\n"
            "      --version        the version\n"
            "\n"

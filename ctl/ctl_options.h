@@ -37,6 +37,8 @@ struct CtlOptions {
     int maxClients = DefaultMaxClients;
     std::string tokenFile, viewTokenFile;
     std::string tlsCert, tlsKey;  // --tls-cert, --tls-key
+    std::string osc;                     // --osc ADDR:PORT (OSC over UDP)
+    std::vector<std::string> oscAllow;   // --osc-allow CIDR, again for each
     bool help = false;             // --help, -h, `help [COMMAND]`: help on `command` (all when empty)
     bool version = false;          // --version
 };

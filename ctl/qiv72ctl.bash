@@ -3,20 +3,20 @@
 _qiv72ctl() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
     local commands="status get put set store recall boot watch backup restore capture list serve help"
-    local options="--port -p --timeout -t --seconds --json --yes -y --clamp --lenient --dry-run --settings --unit --listen --max-clients --token-file --view-token-file --tls-cert --tls-key --help -h --version"
+    local options="--port -p --timeout -t --seconds --json --yes -y --clamp --lenient --dry-run --settings --unit --listen --max-clients --token-file --view-token-file --tls-cert --tls-key --osc --osc-allow --help -h --version"
     local functions="Dual\\ Mono Stereo Analyser"
     COMPREPLY=()
     case $prev in
         --port|-p)
             COMPREPLY=($(compgen -G "/dev/ttyUSB*" -- "$cur") $(compgen -G "/dev/ttyACM*" -- "$cur") $(compgen -G "/dev/ttyS*" -- "$cur"))
             return ;;
-        --timeout|-t|--seconds|--unit|--listen|--max-clients) return ;;
+        --timeout|-t|--seconds|--unit|--listen|--max-clients|--osc|--osc-allow) return ;;
         --token-file|--view-token-file|--tls-cert|--tls-key) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     esac
     local command="" i
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-            --port|-p|--timeout|-t|--seconds|--unit|--listen|--max-clients|--token-file|--view-token-file|--tls-cert|--tls-key) ((i++)) ;;
+            --port|-p|--timeout|-t|--seconds|--unit|--listen|--max-clients|--token-file|--view-token-file|--tls-cert|--tls-key|--osc|--osc-allow) ((i++)) ;;
             -*) ;;
             *) command=${COMP_WORDS[i]}; break ;;
         esac

@@ -108,6 +108,28 @@ int RunServe(const CtlOptions& o) {
     serve.server.tlsKeyFile = o.tlsKey;
     serve.server.maxClients = o.maxClients;
     serve.runLink = SerialLinkRunner(o.timeoutMs);
+    if (!o.oscAllow.empty() && o.osc.empty()) {
+        Say("--osc-allow goes with --osc ADDR:PORT");
+        return ExitUsage;
+    }
+    if (!o.osc.empty()) {
+        // A port alone stays on this machine: OSC has no token.
+        const bool portOnly = o.osc.find(':') == std::string::npos;
+        if (!ParseListenArgument(portOnly ? "127.0.0.1:" + o.osc : o.osc, &serve.oscServer.address,
+                                 &serve.oscServer.port, &error)) {
+            Say("--osc takes ADDRESS:PORT or PORT (an IPv6 address in brackets: [::]:9072): \"" + o.osc + "\"");
+            return ExitUsage;
+        }
+        for (const std::string& cidr : o.oscAllow) {
+            OscAllowedNet net;
+            if (!ParseOscAllow(cidr, &net, &error)) {
+                Say(error);
+                return ExitUsage;
+            }
+            serve.oscServer.allow.push_back(net);
+        }
+        serve.osc = true;
+    }
     UseWebAssets(&serve.server);
     UnitServer server(serve);
     if (!server.Start(&error)) {
@@ -119,6 +141,13 @@ int RunServe(const CtlOptions& o) {
     std::fflush(stdout);
     for (const ServedUnit& u : serve.units)
         Say("unit " + std::to_string(u.number) + " \"" + u.name + "\" on " + u.port);
+    if (serve.osc) {
+        const std::string& a = serve.oscServer.address;
+        Say("OSC on udp://" + (a.find(':') != std::string::npos ? "[" + a + "]" : a) + ":" +
+            std::to_string(server.OscPort()) +
+            (serve.oscServer.allow.empty() ? "" : " from " + std::to_string(serve.oscServer.allow.size()) + " allowed network(s)") +
+            "; its addresses at " + base + "osc");
+    }
     Say("view only (meter displays): " + base + "?token=" + serve.server.tokens.view);
     // A tablet joins by its camera; a log file gets no picture.
     if (StderrIsTerminal()) std::fputs(TerminalQrCode(base + "?token=" + serve.server.tokens.control).c_str(), stderr);

@@ -36,6 +36,8 @@ constexpr size_t MaxHeaderFields = 64;
 constexpr size_t MaxLiveMessageBytes = 64 * 1024;
 constexpr char ServerName[] = "qiv72";
 constexpr char ApiPrefix[] = "/api/";
+// The OSC address space (OSCQuery), answered by the API's handler.
+constexpr char OscQueryPath[] = "/osc";
 #if !QIV_TLS
 constexpr char NoTlsText[] = "this build has no TLS: it serves plain HTTP only";
 #endif
@@ -345,7 +347,7 @@ private:
             res.set(http::field::cache_control, "no-store");
             return Write(std::move(res));
         }
-        if (path.rfind(ApiPrefix, 0) == 0) {
+        if (path.rfind(ApiPrefix, 0) == 0 || path == OscQueryPath) {
             if (role == AccessRole::None) return Refuse(http::status::unauthorized, "a token is needed");
             if (role == AccessRole::View && Changing(req.method()))
                 return Refuse(http::status::forbidden, "this token may only view");

@@ -151,14 +151,34 @@ bool UnitServer::Start(std::string* error) {
     }
     server_ = std::make_unique<RemoteServer>(options_.server, std::move(h));
     if (!server_->Start(error)) return false;
+    if (options_.osc && !StartOsc(error)) {
+        server_->Stop();
+        return false;
+    }
     for (auto& u : units_) u->host->Start();
     return true;
+}
+
+// OSC reaches the units through the same handlers as the HTTP API and the
+// live WebSocket, and hears what their live clients hear.
+bool UnitServer::StartOsc(std::string* error) {
+    OscServerOptions o = options_.oscServer;
+    o.units.clear();
+    for (const auto& u : units_) o.units.push_back({u->info.number, u->info.name});
+    OscHandlers h;
+    h.api = [this](const RemoteRequest& r, RemoteReply reply) { Api(r, std::move(reply)); };
+    h.live = [this](int channel, const std::string& m, RemoteReply reply) {
+        LiveMessage(channel, AccessRole::Control, m, std::move(reply));
+    };
+    osc_ = std::make_unique<OscServer>(std::move(o), std::move(h));
+    return osc_->Start(error);
 }
 
 void UnitServer::Stop() {
     // The server first: no request reaches a unit that has stopped; then
     // the units, whose last answers go nowhere.
     if (server_) server_->Stop();
+    if (osc_) osc_->Stop();
     for (auto& u : units_) u->host->Stop();
 }
 
@@ -176,6 +196,7 @@ bool UnitServer::Waiting() const {
 
 uint16_t UnitServer::Port() const { return server_ ? server_->Port() : 0; }
 int UnitServer::ClientCount() const { return server_ ? server_->ClientCount() : 0; }
+uint16_t UnitServer::OscPort() const { return osc_ ? osc_->Port() : 0; }
 
 void UnitServer::Observe(Unit& u, UnitSession& s, bool frame) {
     const int64_t now = NowMs();
@@ -188,6 +209,7 @@ void UnitServer::Observe(Unit& u, UnitSession& s, bool frame) {
             std::lock_guard<std::mutex> lock(u.mutex);
             u.snapshot = std::move(snapshot);
         }
+        if (osc_) osc_->Publish(u.channel, LiveKind::State, change);
         server_->Publish(u.channel, LiveKind::State, change);
     }
     if (!frame) return;
@@ -195,8 +217,11 @@ void UnitServer::Observe(Unit& u, UnitSession& s, bool frame) {
         u.meters = MetersOf(s.tables, s.link.deviceFunction);
         u.metersFunction = s.link.deviceFunction;
     }
-    if (server_->ClientCount() > 0)
-        server_->Publish(u.channel, LiveKind::Meters, MetersJson(u.meters, s, u.host->Frames()));
+    const bool osc = osc_ && osc_->Subscribed();
+    if (server_->ClientCount() == 0 && !osc) return;
+    std::string meters = MetersJson(u.meters, s, u.host->Frames());
+    if (osc) osc_->Publish(u.channel, LiveKind::Meters, meters);
+    server_->Publish(u.channel, LiveKind::Meters, std::move(meters));
 }
 
 namespace {
@@ -260,6 +285,12 @@ void UnitServer::Api(const RemoteRequest& r, RemoteReply reply) {
         if (r.method != "GET") return reply(ErrorReply(StatusNotAllowed, "only GET here"));
         return reply(JsonReply(StatusOk, std::string("{\"role\":\"") +
                                              (r.role == AccessRole::Control ? "control" : "view") + "\"}"));
+    }
+    // The OSC address space for tools that browse it (OSCQuery).
+    if (r.path == "/osc") {
+        if (!osc_) return reply(ErrorReply(StatusNotFound, "OSC is not served (serve --osc ADDR:PORT)"));
+        if (r.method != "GET") return reply(ErrorReply(StatusNotAllowed, "only GET here"));
+        return osc_->Query(r.query, std::move(reply));
     }
     ApiPath path;
     if (!ParseApiPath(r.path, &path)) return reply(ErrorReply(StatusNotFound, "not found"));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "remote/http_server.h"
+#include "remote/osc_server.h"
 #include "remote/serve_api.h"
 #include "remote/unit_host.h"
 
@@ -28,6 +29,9 @@ struct ServeOptions {
     // form); `wake` asks that thread, from any other, to call Poll soon.
     UnitSession* hostedSession = nullptr;
     std::function<void()> wake;
+    // OSC on UDP besides the web remote, when `osc` is set.
+    bool osc = false;
+    OscServerOptions oscServer;
 };
 
 class UnitServer {
@@ -42,6 +46,8 @@ public:
     void Stop();
     uint16_t Port() const;
     int ClientCount() const;
+    // The OSC port really bound; 0 without OSC.
+    uint16_t OscPort() const;
 
     // A hosted session's thread: after every frame it handled (`frame`),
     // when woken, and now and then between. True when client tasks ran
@@ -56,10 +62,12 @@ private:
     void Api(const RemoteRequest& request, RemoteReply reply);
     void LiveMessage(int channel, AccessRole role, const std::string& message, RemoteReply reply);
     void Observe(Unit& unit, UnitSession& session, bool frame);
+    bool StartOsc(std::string* error);
 
     ServeOptions options_;
     // Before the units: their threads publish to it until they end.
     std::unique_ptr<RemoteServer> server_;
+    std::unique_ptr<OscServer> osc_;
     std::vector<std::unique_ptr<Unit>> units_;
 };
 
