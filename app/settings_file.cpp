@@ -161,10 +161,11 @@ size_t FormatSettingsFile(const ParamTables& tables, const ProgramSettingsData& 
     Append(t, "%s=\r\n", SettingsKeyNames[7]);
     for (const ParamDesc& p : tables.analyser) Append(t, "%s=%f\r\n", p.name, p.value);
     Append(t, "%s=%i\r\n", PanelSizeKey, static_cast<int>(s.panelSize));
-    if (s.webRemote != 0 || std::strcmp(s.webRemoteListen, DefaultWebRemoteListen) != 0) {
+    if (s.webRemote != 0 || std::strcmp(s.webRemoteListen, DefaultWebRemoteListen) != 0 || s.webRemoteOsc[0] != '\0') {
         Append(t, "%s=%i\r\n", WebRemoteKey, s.webRemote != 0 ? 1 : 0);
         Append(t, "%s=%s\r\n", WebRemoteListenKey, s.webRemoteListen);
     }
+    if (s.webRemoteOsc[0] != '\0') Append(t, "%s=%s\r\n", WebRemoteOscKey, s.webRemoteOsc);
     if (t.failed) {
         out[0] = '\0';
         return 0;
@@ -184,6 +185,12 @@ void ApplySettingsLine(UnitSession& session, const char* line, ProgramSettingsDa
     for (ParamDesc& p : session.tables.analyser) {
         if (!StartsWith(line, p.name, n)) continue;
         if (line[n] != '\0') ApplyRecord(session, p, line + n + 1);
+        return;
+    }
+    if (StartsWith(line, WebRemoteOscKey, n) && line[n] == '=') {
+        // Empty is off.
+        settings.webRemoteOsc[0] = '\0';
+        ScanListen(line + n + 1, settings.webRemoteOsc);
         return;
     }
     if (StartsWith(line, WebRemoteListenKey, n) && line[n] == '=') {

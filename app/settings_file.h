@@ -24,9 +24,10 @@ inline constexpr char PanelSizeKey[] = "PanelSize";
 inline constexpr int SettingsAddedLines = 1;
 // The web remote's two lines come last, and only once the user has turned
 // it on or chosen its address: a program that never served writes the file
-// as it always did.
+// as it always did. OSC's line follows them only while OSC is on.
 inline constexpr char WebRemoteKey[] = "WebRemote";
 inline constexpr char WebRemoteListenKey[] = "WebRemoteListen";
+inline constexpr char WebRemoteOscKey[] = "WebRemoteOsc";
 // The longest line the reader takes, without its line end. A longer line is
 // ignored as a whole, so that a cut-off number is never taken for a value.
 inline constexpr int SettingsLineMax = 255;

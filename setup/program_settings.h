@@ -14,6 +14,8 @@ inline constexpr int PortNameSize = 8;  // up to 7 characters and a terminator
 // "ADDRESS:PORT", an IPv6 address in brackets.
 inline constexpr int WebRemoteListenSize = 56;
 inline constexpr char DefaultWebRemoteListen[] = "127.0.0.1:8072";
+// The UDP port OSC takes when the user first turns it on.
+inline constexpr int DefaultWebRemoteOscPort = 9072;
 
 // Help languages as the settings file and the help language dialog number
 // them.
@@ -32,4 +34,6 @@ struct ProgramSettingsData {
     // it was set up): off, and this computer only, until the user says.
     int32_t webRemote = 0;
     char webRemoteListen[WebRemoteListenSize] = "127.0.0.1:8072";
+    // OSC beside it, "ADDRESS:PORT"; empty while off.
+    char webRemoteOsc[WebRemoteListenSize] = "";
 };

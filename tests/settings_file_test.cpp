@@ -109,7 +109,7 @@ TEST_F(SettingsFileTest, PanelSizeIsReadOnlyAsOfferedAndMeetsNoOlderName) {
 // that never served writes the file it always wrote; then both, read back;
 // no older name meets them.
 TEST_F(SettingsFileTest, TheWebRemoteLinesComeOnlyOnceItIsSetUp) {
-    for (const char* key : {WebRemoteKey, WebRemoteListenKey}) {
+    for (const char* key : {WebRemoteKey, WebRemoteListenKey, WebRemoteOscKey}) {
         const std::string k = key;
         for (const char* name : SettingsKeyNames) EXPECT_NE(k.compare(0, std::strlen(name), name), 0) << name;
         for (const ParamDesc& p : Unit.tables.analyser) EXPECT_NE(k.compare(0, std::strlen(p.name), p.name), 0) << p.name;
@@ -134,6 +134,25 @@ TEST_F(SettingsFileTest, TheWebRemoteLinesComeOnlyOnceItIsSetUp) {
     EXPECT_STREQ(Read(Format(s)).webRemoteListen, "0.0.0.0:8080");
     EXPECT_STREQ(Read("WebRemoteListen=" + std::string(80, '1') + "\r\n").webRemoteListen, DefaultWebRemoteListen);
     EXPECT_EQ(Read("WebRemote=7\r\n").webRemote, 1);
+}
+
+// OSC's line follows the web remote's only while OSC is on; an empty value
+// is off, and neither other web remote line is taken for it.
+TEST_F(SettingsFileTest, TheOscLineComesOnlyWhileOscIsOn) {
+    ProgramSettingsData s;
+    s.webRemote = 1;
+    EXPECT_EQ(Format(s).find(WebRemoteOscKey), std::string::npos);
+    std::strcpy(s.webRemoteOsc, "0.0.0.0:9072");
+    s.webRemote = 0;
+    const std::vector<std::string> lines = Lines(Format(s));
+    ASSERT_EQ(lines.size(), static_cast<size_t>(SettingsFileLines + SettingsAddedLines + 3));
+    EXPECT_EQ(lines[lines.size() - 3], "WebRemote=0");
+    EXPECT_EQ(lines.back(), "WebRemoteOsc=0.0.0.0:9072");
+    const ProgramSettingsData back = Read(Format(s));
+    EXPECT_STREQ(back.webRemoteOsc, "0.0.0.0:9072");
+    EXPECT_STREQ(back.webRemoteListen, DefaultWebRemoteListen);
+    EXPECT_EQ(back.webRemote, 0);
+    EXPECT_STREQ(Read(Format(s) + "WebRemoteOsc=\r\n").webRemoteOsc, "");
 }
 
 TEST_F(SettingsFileTest, TooSmallABufferWritesNothing) {
