@@ -41,6 +41,7 @@ struct WebRemoteState {
     AccessTokens tokens;
     std::string address;
     uint16_t port = 0;
+    uint16_t oscPort = 0;  // 0 without OSC
     std::string error;  // why it does not serve, when it should
     HWND window = nullptr;
     // One MSG_REMOTE_TASK on its way at a time, however many requests come.
@@ -75,6 +76,18 @@ bool Serve(std::string* error) {
     o.server.tokens = Remote.tokens;
     UseWebAssets(&o.server);
     o.hostedSession = &MainUnit;
+    if (ProgramSettings.webRemoteOsc[0] != '\0') {
+        // As qiv72ctl serve --osc takes it: a port alone is this computer's.
+        const std::string osc = ProgramSettings.webRemoteOsc;
+        const bool portOnly = osc.find(':') == std::string::npos;
+        std::string oscError;
+        if (!ParseListenArgument(portOnly ? std::string(LocalAddress) + ":" + osc : osc, &o.oscServer.address,
+                                 &o.oscServer.port, &oscError)) {
+            *error = "OSC: " + oscError;
+            return false;
+        }
+        o.osc = true;
+    }
     HWND window = Remote.window;
     o.wake = [window] {
         if (!Remote.wakePosted.exchange(true) && !PostMessageA(window, MSG_REMOTE_TASK, 0, 0))
@@ -88,6 +101,7 @@ bool Serve(std::string* error) {
     Remote.server = server;
     Remote.address = address;
     Remote.port = server->Port();
+    Remote.oscPort = server->OscPort();
     return true;
 }
 
@@ -120,7 +134,9 @@ void ShowUrls(HWND dialog) {
     }
     SetDlgItemTextA(dialog, IDC_WEB_REMOTE_URL, Url(Remote.tokens.control).c_str());
     SetDlgItemTextA(dialog, IDC_WEB_REMOTE_VIEW_URL, Url(Remote.tokens.view).c_str());
-    const std::string state = Remote.server != nullptr ? "Serving."
+    const std::string state = Remote.server != nullptr
+                                  ? Remote.oscPort != 0 ? "Serving, OSC on UDP port " + std::to_string(Remote.oscPort) + "."
+                                                        : "Serving."
                               : !Remote.error.empty() ? "Not serving: " + Remote.error
                                                       : "Not serving.";
     SetDlgItemTextA(dialog, IDC_WEB_REMOTE_STATE, state.c_str());
@@ -137,6 +153,15 @@ void InitDialog(HWND dialog) {
     CheckRadioButton(dialog, IDC_WEB_REMOTE_LOCAL, IDC_WEB_REMOTE_NETWORK,
                      local ? IDC_WEB_REMOTE_LOCAL : IDC_WEB_REMOTE_NETWORK);
     SetDlgItemInt(dialog, IDC_WEB_REMOTE_PORT, port, FALSE);
+    uint16_t oscPort = DefaultWebRemoteOscPort;
+    const std::string osc = ProgramSettings.webRemoteOsc;
+    std::string oscAddress;
+    if (!osc.empty() && !ParseListenArgument(osc, &oscAddress, &oscPort, &ignored)) {
+        const int p = std::atoi(osc.c_str());
+        if (p > 0 && p <= 65535) oscPort = static_cast<uint16_t>(p);
+    }
+    Item(dialog, IDC_WEB_REMOTE_OSC, BM_SETCHECK, osc.empty() ? BST_UNCHECKED : BST_CHECKED);
+    SetDlgItemInt(dialog, IDC_WEB_REMOTE_OSC_PORT, oscPort, FALSE);
     ShowUrls(dialog);
     ShowClients(dialog);
     SetTimer(dialog, ClientsTimerId, ClientsTimerMs, nullptr);
@@ -151,13 +176,27 @@ bool Apply(HWND dialog) {
         MessageBoxA(dialog, "The port is a number from 1 to 65535.", "Web Remote", MB_ICONEXCLAMATION | MB_OK);
         return false;
     }
+    const bool oscOn = Item(dialog, IDC_WEB_REMOTE_OSC, BM_GETCHECK) == BST_CHECKED;
+    const UINT oscPort = GetDlgItemInt(dialog, IDC_WEB_REMOTE_OSC_PORT, &ok, FALSE);
+    if (oscOn && (!ok || oscPort == 0 || oscPort > 65535 || oscPort == port)) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        MessageBoxA(dialog, "The OSC port is a number from 1 to 65535, not the web remote's port.", "Web Remote",
+                    MB_ICONEXCLAMATION | MB_OK);
+        return false;
+    }
     const bool network = Item(dialog, IDC_WEB_REMOTE_NETWORK, BM_GETCHECK) == BST_CHECKED;
+    const char* const address = network ? NetworkAddress : LocalAddress;
     char listen[WebRemoteListenSize];
-    std::snprintf(listen, sizeof listen, "%s:%u", network ? NetworkAddress : LocalAddress, port);
+    std::snprintf(listen, sizeof listen, "%s:%u", address, port);
+    // OSC listens where the web remote does.
+    char osc[WebRemoteListenSize] = "";
+    if (oscOn) std::snprintf(osc, sizeof osc, "%s:%u", address, oscPort);
     const int32_t on = Item(dialog, IDC_WEB_REMOTE_ON, BM_GETCHECK) == BST_CHECKED ? 1 : 0;
-    const bool changed = on != ProgramSettings.webRemote || std::strcmp(listen, ProgramSettings.webRemoteListen) != 0;
+    const bool changed = on != ProgramSettings.webRemote || std::strcmp(listen, ProgramSettings.webRemoteListen) != 0 ||
+                         std::strcmp(osc, ProgramSettings.webRemoteOsc) != 0;
     ProgramSettings.webRemote = on;
     std::memcpy(ProgramSettings.webRemoteListen, listen, sizeof listen);
+    std::memcpy(ProgramSettings.webRemoteOsc, osc, sizeof osc);
     if (!changed && (on == 0 || Remote.server != nullptr)) return true;
     Remote.error.clear();
     if (on == 0) {

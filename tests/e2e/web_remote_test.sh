@@ -4,9 +4,10 @@
 # the API reads what the panel shows; a PATCH reaches the unit and shows on
 # the panel with the unsaved mark; a click on the desktop panel reaches a
 # live client within a second; the view-only token may not change
-# anything; the title and the dialog count the clients, the dialog shows
-# the URLs; Exit with two clients connected closes their sockets and ends
-# within a second.
+# anything; OSC, turned on by its own key, sets a value that reaches the
+# unit and the panel; the title and the dialog count the clients, the
+# dialog shows the URLs and the OSC port; Exit with two clients connected
+# closes their sockets and ends within a second.
 source "$QIV_ROOT/tools/e2e/e2e_lib.sh"
 source "$QIV_ROOT/tools/e2e/panel_lib.sh"
 source "$QIV_ROOT/tools/e2e/ser2net_lib.sh"
@@ -18,6 +19,7 @@ mkdir -p "$APPDATA_DIR/QIV-72"
 printf '%s\r\n' "$CONTROL" >"$APPDATA_DIR/QIV-72/token"
 printf '%s\r\n' "$VIEW" >"$APPDATA_DIR/QIV-72/view-token"
 PORT=$(free_port)
+OSC=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 URL="http://127.0.0.1:$PORT/?token=$CONTROL"
 VIEW_URL="http://127.0.0.1:$PORT/?token=$VIEW"
 
@@ -32,7 +34,7 @@ json_true() { python3 -c "import json, sys; j = json.loads(sys.stdin.read()); sy
 
 e2e_sim 2 --function dual-mono
 e2e_ini "COMPort=COM2" "SafeMode=0" "HelpLanguage=1" "WinPos=40,840,40,320" "WebRemote=1" \
-    "WebRemoteListen=127.0.0.1:$PORT"
+    "WebRemoteListen=127.0.0.1:$PORT" "WebRemoteOsc=127.0.0.1:$OSC"
 e2e_start
 drive_ok wait-title "Dual Mono Remote Control - ONLINE : new.c72" $E2E_START_MS
 expect_file_line "$STATE_FILE" '^Expander Threshold Left=-50$' $E2E_WAIT_S
@@ -74,6 +76,18 @@ sys.exit(0 if reply.status == 200 and rgb(got) == rgb(expected) else 1)
 PY
 say "the web app's panel view draws the threshold field as qiv72render does"
 
+# OSC from liblo's oscsend, an OSC implementation not ours.
+if command -v oscsend >/dev/null; then
+    oscsend 127.0.0.1 "$OSC" /qiv72/1/expander/threshold_left f -35.0 || fail "oscsend"
+    expect_file_line "$STATE_FILE" '^Expander Threshold Left=-35$' $E2E_WAIT_S
+    render_panel dualmono "$E2E_WORK/expected_osc.png" 9=-35
+    shot_until "$E2E_WORK/after_osc.png" regions_same "$E2E_WORK/after_osc.png" "$E2E_WORK/expected_osc.png" "270 30 50 10"
+    expect_region_same "$E2E_WORK/after_osc.png" "$E2E_WORK/expected_osc.png" 270 30 50 10 "the threshold field"
+    say "oscsend set Expander Threshold Left: the unit and the panel have -35"
+else
+    say "no oscsend (apt-get install liblo-tools): OSC not tried"
+fi
+
 # A click on "Expander Link L/R" (260, 160) puts it on; a live client
 # hears of it within a second of the click.
 python3 "$CLIENT" "$URL" watch /api/units/1/live "Expander Link L/R" true >"$E2E_WORK/watch.out" 2>&1 8>&- &
@@ -104,6 +118,8 @@ drive_ok get-text "Web Remote" IDC_WEB_REMOTE_URL
 [ "$DRIVEN" = "$URL" ] || fail "the dialog's URL is '$DRIVEN', not '$URL'"
 drive_ok get-text "Web Remote" IDC_WEB_REMOTE_VIEW_URL
 [ "$DRIVEN" = "$VIEW_URL" ] || fail "the dialog's view-only URL is '$DRIVEN'"
+drive_ok get-text "Web Remote" IDC_WEB_REMOTE_OSC_PORT
+[ "$DRIVEN" = "$OSC" ] || fail "the dialog's OSC port is '$DRIVEN', not $OSC"
 drive_ok wait-text "Web Remote" IDC_WEB_REMOTE_CLIENTS "Clients connected: 2" $E2E_WAIT_MS
 drive_ok text-fit "Web Remote"
 drive_ok click "Web Remote" IDCANCEL
