@@ -84,8 +84,9 @@ constexpr uint32_t MaskBypass = SwitchMaskOf(DualMonoWire, FullBypassId),
                    MaskAlc = SwitchMaskOf(DualMonoWire, AlcOnId), MaskAlcLink = SwitchMaskOf(DualMonoWire, AlcLinkId),
                    MaskMeterOutput = SwitchMaskOf(DualMonoWire, MeterSourceId),
                    MaskDeesser = SwitchMaskOf(DualMonoWire, DeEsserOnId);
-static_assert(MaskBypass && MaskExpander && MaskExpanderLink && MaskLowCut && MaskPhaseLeft && MaskPhaseRight &&
-                  MaskNlc && MaskMs && MaskAlc && MaskAlcLink && MaskMeterOutput && MaskDeesser,
+static_assert(MaskBypass != 0 && MaskExpander != 0 && MaskExpanderLink != 0 && MaskLowCut != 0 && MaskPhaseLeft != 0 &&
+                  MaskPhaseRight != 0 && MaskNlc != 0 && MaskMs != 0 && MaskAlc != 0 && MaskAlcLink != 0 &&
+                  MaskMeterOutput != 0 && MaskDeesser != 0,
               "every switch the processing follows is a switch of the frames");
 
 // ---------------------------------------------------------------------------
