@@ -5,7 +5,8 @@
 #   make run-unit  runs the program under Wine against a real unit (QIV_TTY, QIV_COM)
 #   make bench  builds optimised and runs the benchmarks (and the drawing
 #               cost per frame, counted: bench/panel_frames.cpp)
-#   make bench-live  measures the live program under Wine (CPU, click to wire, a held drag)
+#   make bench-live  measures the live program under Wine (CPU, click to wire, a held drag,
+#                    the web remote with ten live clients)
 #   make bench-remote  measures qiv72ctl serve (latencies, CPU per client)
 #   make soak-remote   ten serve clients over a faulty line for an hour
 #   make fuzz   runs every fuzz target for FUZZ_SECONDS (default 300) each
@@ -187,6 +188,8 @@ bench-live: native win
 	  QIV_E2E_DIR=$(CURDIR)/$(NATIVE)/e2e bash bench/live_reconnect.sh
 	QIV_ROOT=$(CURDIR) QIV_WIN_BIN=$(CURDIR)/$(WIN)/bin QIV_SIM=$(CURDIR)/$(NATIVE)/bin/qiv72sim \
 	  QIV_E2E_DIR=$(CURDIR)/$(NATIVE)/e2e bash bench/live_drag.sh
+	QIV_ROOT=$(CURDIR) QIV_WIN_BIN=$(CURDIR)/$(WIN)/bin QIV_SIM=$(CURDIR)/$(NATIVE)/bin/qiv72sim \
+	  QIV_E2E_DIR=$(CURDIR)/$(NATIVE)/e2e bash bench/live_webremote.sh
 
 # The end-to-end tests E2E_RUNS times in a row while the native tests keep
 # every core busy, as in a full `make test`: the passes per run and the
