@@ -169,11 +169,16 @@ bool ReadSettings(UnitSession& session, const Json& object, std::vector<SettingC
 
 std::string Bool(bool b) { return b ? "true" : "false"; }
 
-std::string Number(double v) {
-    if (!std::isfinite(v)) return "null";
+// A meter's or band's level in dB, appended in place: they go out every
+// frame.
+void AppendNumber(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        out += "null";
+        return;
+    }
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", v);
-    return text;
+    const int n = std::snprintf(text, sizeof text, "%.1f", v);
+    out.append(text, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof text) - 1)));
 }
 
 int CompareCode(UnitSession& session, int function) {
@@ -503,15 +508,26 @@ std::string LiveChangesJson(const ServedUnit& unit, UnitSession& session, LiveSh
 }
 
 std::string MetersJson(const std::vector<MeterReading>& meters, const UnitSession& session, uint64_t frame) {
-    std::string out = "{\"type\":\"meters\",\"frame\":" + std::to_string(frame) + ",\"meters\":{";
-    for (size_t i = 0; i < meters.size(); ++i)
-        out += (i > 0 ? "," : "") + JsonString(meters[i].name) + ":" + Number(meters[i].record->value);
-    out += "}";
+    std::string out;
+    out.reserve(64 + meters.size() * 40 + static_cast<size_t>(AnalyserBandCount(session.tables)) * 8);
+    out += "{\"type\":\"meters\",\"frame\":";
+    out += std::to_string(frame);
+    out += ",\"meters\":{";
+    for (size_t i = 0; i < meters.size(); ++i) {
+        if (i > 0) out += ',';
+        out += JsonString(meters[i].name);
+        out += ':';
+        AppendNumber(out, meters[i].record->value);
+    }
+    out += '}';
     if (session.link.deviceFunction == FunctionAnalyser) {
         out += ",\"bands\":[";
-        for (int b = 0; b < AnalyserBandCount(session.tables); ++b)
-            out += (b > 0 ? "," : "") + Number(AnalyserBandLevel(session.tables, b));
-        out += "]";
+        for (int b = 0; b < AnalyserBandCount(session.tables); ++b) {
+            if (b > 0) out += ',';
+            AppendNumber(out, AnalyserBandLevel(session.tables, b));
+        }
+        out += ']';
     }
-    return out + "}";
+    out += '}';
+    return out;
 }
