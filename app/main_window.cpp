@@ -35,6 +35,7 @@
 #include "model/param_tables.h"
 #include "panel/analyser_settings_win32.h"
 #include "panel/panel_input.h"
+#include "panel/panel_places.h"
 #include "panel/panel_win32.h"
 #include "panel/panel_zoom_win32.h"
 #include "panel/window_fit_win32.h"
@@ -53,6 +54,8 @@ namespace {
 
 // The program's one drag, for all its panels.
 PanelDragState MainPanelDrag;
+// Where the main window's analyser panel shows the analyser display.
+AnalyserPlaces MainAnalyserPlaces;
 
 int ReadPort(void*, uint8_t* buffer, int capacity) { return PortRead(buffer, capacity); }
 bool WritePort(void*, const uint8_t* bytes, int count) { return PortWrite(bytes, count); }
@@ -71,10 +74,14 @@ constexpr LinkSeams MainLinkSeams = {nullptr, ReadPort, WritePort, RedrawPanel, 
 
 }  // namespace
 
-const PanelShell MainPanelShell = {&MainUnit, &MainPanelDrag, RefreshModeState, CenterDialog, OpenHelp};
+const PanelShell MainPanelShell = {&MainUnit, &MainPanelDrag, &MainAnalyserPlaces, RefreshModeState, CenterDialog,
+                                   OpenHelp};
 AnalyserSettingsWindowState AnalyserSettingsPanel = {&MainPanelShell, &ProgramSettings.analyserSettingsPos, nullptr};
 
-void StartMainUnit() { StartSession(MainUnit, MainLinkSeams); }
+void StartMainUnit() {
+    StartSession(MainUnit, MainLinkSeams);
+    MainAnalyserPlaces = StartAnalyserPlaces();
+}
 
 namespace {
 

@@ -133,12 +133,14 @@ int FormatParamValue(const ParamDesc& record, char* text, size_t size) {
     return static_cast<int>(keep);
 }
 
-const char* LabelOf(const ParamDesc& record, double index) {
-    if (record.labels == nullptr) return nullptr;
+const char* LabelOf(const ParamDesc& record, double index) { return LabelOf(record.labels, record.max, index); }
+
+const char* LabelOf(const SelectionList* labels, double max, double index) {
+    if (labels == nullptr) return nullptr;
     if (!(index >= 0.0)) return nullptr;  // negative or NaN
     const double slot = std::trunc(index);
-    if (slot > record.max || slot >= record.labels->count) return nullptr;
-    return record.labels->label[static_cast<int>(slot)];
+    if (slot > max || slot >= labels->count) return nullptr;
+    return labels->label[static_cast<int>(slot)];
 }
 
 double ClampToLimits(const ParamDesc& record, double v) {

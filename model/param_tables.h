@@ -10,7 +10,7 @@
 #include <cstdint>
 
 enum class ControlKind : int32_t {
-    None = 0,  // records 7 to 72 of the analyser display table before layout
+    None = 0,  // records 7 to 72 of the analyser display table: the layout gives their panel kinds
     Numeric = 1,
     Readout = 2,
     Toggle = 3,
@@ -39,7 +39,6 @@ enum ParamFlag : uint32_t {
     Resend = 0x04,
     Redraw = 0x08,
     JustSent = 0x10,
-    Hidden = 0x20,
 };
 inline constexpr uint32_t UserChangeFlags = SendPending | Redraw;
 
@@ -64,7 +63,6 @@ struct ParamDesc {
     double step;
     int32_t decimals;
     char unit[8];
-    int32_t x, y, width, height;
     uint32_t flags;
     const SelectionList* labels;
     int32_t helpContext;
@@ -133,6 +131,8 @@ int FormatParamValue(const ParamDesc& record, char* text, size_t size);
 // when the record has none or the index lies outside 0 to `max` or outside
 // the list.
 const char* LabelOf(const ParamDesc& record, double index);
+// The same for a list and a highest label number.
+const char* LabelOf(const SelectionList* labels, double max, double index);
 
 // The clamp every editing path uses: above max gives max, then not above min
 // gives min.

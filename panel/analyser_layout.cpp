@@ -117,20 +117,17 @@ const LegendPair BandLegends[TypeCount / 2] = {
     {&BandLegend30A, &BandLegend30B},
 };
 
-void SetHidden(ParamDesc& r, bool hidden) {
-    if (hidden) r.flags |= Hidden;
-    else r.flags &= ~static_cast<uint32_t>(Hidden);
-}
+void SetHidden(ParamPlace& r, bool hidden) { r.hidden = hidden; }
 
-// Kind and Hidden of one record for a display mode: a kind of None hides
-// the record and leaves its kind; otherwise the kind is set and the Hidden
-// bit left as the band's column made it.
-void ApplyModeKind(ParamDesc& r, ControlKind kind) {
+// Kind and hidden of one record for a display mode: a kind of None hides
+// the record and leaves its kind; otherwise the kind is set and the hidden
+// mark left as the band's column made it.
+void ApplyModeKind(ParamPlace& r, ControlKind kind) {
     if (kind == ControlKind::None) SetHidden(r, true);
     else r.kind = kind;
 }
 
-void SetBar(ParamDesc& r, int32_t bitmap, double lo, double hi, int32_t x, int32_t y, int32_t w,
+void SetBar(ParamPlace& r, int32_t bitmap, double lo, double hi, int32_t x, int32_t y, int32_t w,
             int32_t h, int32_t step) {
     r.bitmap = bitmap;
     r.min = lo;
@@ -140,11 +137,10 @@ void SetBar(ParamDesc& r, int32_t bitmap, double lo, double hi, int32_t x, int32
     r.width = w;
     r.height = h;
     r.labels = nullptr;
-    r.helpContext = 0;
     r.step = step;
 }
 
-void SetScale(ParamDesc& r, double lo, double hi, int32_t y, int32_t h, double step) {
+void SetScale(ParamPlace& r, double lo, double hi, int32_t y, int32_t h, double step) {
     r.min = lo;
     r.max = hi;
     r.y = y;
@@ -158,7 +154,7 @@ constexpr int32_t ScaleFieldX = 2, ScaleFieldWidth = 20;
 constexpr int32_t WideScaleFieldWidth = 4 * GlyphWidth;
 constexpr double LowestThreeGlyphNumber = -99.0;
 
-bool ScaleNeedsFourGlyphs(const ParamDesc& scale) {
+bool ScaleNeedsFourGlyphs(const ParamPlace& scale) {
     if (!(scale.step >= 1.0)) return false;
     const double s = std::trunc(scale.step);
     const double first = std::floor(scale.max / s) * s;
@@ -169,7 +165,7 @@ bool ScaleNeedsFourGlyphs(const ParamDesc& scale) {
 // Such a scale gets a field four glyphs wide: the left one from the panel's
 // edge (its numbers end 2 pixels further right, still clear of the band
 // frame), the right one reaching 4 pixels further into the margin.
-void FitScaleField(ParamDesc& scale, bool leftOfBands) {
+void FitScaleField(ParamPlace& scale, bool leftOfBands) {
     const bool wide = ScaleNeedsFourGlyphs(scale);
     scale.width = wide ? WideScaleFieldWidth : ScaleFieldWidth;
     if (leftOfBands) scale.x = wide ? 0 : ScaleFieldX;
@@ -226,7 +222,7 @@ AnalyserLayout ComputeAnalyserLayout(const AnalyserSettings& settings) {
     return l;
 }
 
-void ApplyAnalyserLayout(const AnalyserLayout& l, ParamDesc* table, int count) {
+void ApplyAnalyserLayout(const AnalyserLayout& l, ParamPlace* table, int count) {
     if (table == nullptr || count < AnalyserDisplayCount) return;
     if (l.row < 0 || l.row >= AnalyserGeometryRows || l.type < 0 || l.type >= TypeCount ||
         l.displayMode < 0 || l.displayMode > 5 || l.hiddenBands < 0 || l.hiddenBands > 29) {
@@ -240,15 +236,15 @@ void ApplyAnalyserLayout(const AnalyserLayout& l, ParamDesc* table, int count) {
     // Bands: columns from the left for the shown ones; the hidden ones keep
     // their place left of the panel.
     for (int j = 0; j < AnalyserBandSlots; ++j) {
-        ParamDesc& live = table[PosFirstBand + 2 * j];
-        ParamDesc& hold = table[PosFirstBand + 2 * j + 1];
+        ParamPlace& live = table[PosFirstBand + 2 * j];
+        ParamPlace& hold = table[PosFirstBand + 2 * j + 1];
         const bool shown = j >= H;
         SetHidden(live, !shown);
         SetHidden(hold, !shown);
         ApplyModeKind(live, kinds.live);
         ApplyModeKind(hold, kinds.hold);
         const int32_t x = P * (j - H) + left;
-        for (ParamDesc* r : {&live, &hold})
+        for (ParamPlace* r : {&live, &hold})
             SetBar(*r, g.bitmap, g.min + l.shift, g.max + l.shift, x, top, W, g.height, g.step);
     }
 
@@ -257,8 +253,8 @@ void ApplyAnalyserLayout(const AnalyserLayout& l, ParamDesc* table, int count) {
 
     // Band legends: the lower row names columns 0, 2, 4 ..., the upper row
     // columns 1, 3, 5 ..., each label centred on its column.
-    ParamDesc& lower = table[PosBandLegend1];
-    ParamDesc& upper = table[PosBandLegend2];
+    ParamPlace& lower = table[PosBandLegend1];
+    ParamPlace& upper = table[PosBandLegend2];
     const int32_t upperLast = (28 - H) / 2;
     const int32_t lowerLast = (28 - H) - upperLast;
     const LegendPair& lists = BandLegends[l.type / 2];
@@ -273,15 +269,15 @@ void ApplyAnalyserLayout(const AnalyserLayout& l, ParamDesc* table, int count) {
     upper.y = top + g.height + 5;
     upper.width = P * upperLast * 2;
 
-    ParamDesc& meterScale = table[PosMeterScale];
-    ParamDesc& modes = table[PosMeterLegend1];
-    ParamDesc& channels = table[PosMeterLegend2];
-    ParamDesc& over = table[PosMeterLegend3];
+    ParamPlace& meterScale = table[PosMeterScale];
+    ParamPlace& modes = table[PosMeterLegend1];
+    ParamPlace& channels = table[PosMeterLegend2];
+    ParamPlace& over = table[PosMeterLegend3];
     if (l.meters) {
         // Four meters in columns 31 - H to 34 - H (RMS left, peak left, peak
         // right, RMS right), overload peaks over the two middle ones.
         for (int i = 0; i < 6; ++i) {
-            ParamDesc& r = table[PosFirstMeter + i];
+            ParamPlace& r = table[PosFirstMeter + i];
             SetHidden(r, false);
             const bool overPeak = i >= 4;
             r.kind = overPeak ? ControlKind::OverPeakSegment : ControlKind::RisingOverBar;
@@ -294,7 +290,7 @@ void ApplyAnalyserLayout(const AnalyserLayout& l, ParamDesc* table, int count) {
         meterScale.x = P * (35 - H) + left;
         over.x = meterScale.x;
         over.y = meterScale.y + g.ovrOffset;
-        for (ParamDesc* r : {&modes, &channels, &over}) SetHidden(*r, false);
+        for (ParamPlace* r : {&modes, &channels, &over}) SetHidden(*r, false);
         modes.x = P * (31 - H) + W / 2 + left;
         modes.y = top + g.height + 5;
         modes.width = 3 * P;
@@ -310,7 +306,7 @@ void ApplyAnalyserLayout(const AnalyserLayout& l, ParamDesc* table, int count) {
         }
     } else {
         for (int i = 0; i < 6; ++i) SetHidden(table[PosFirstMeter + i], true);
-        for (ParamDesc* r : {&modes, &channels, &over}) SetHidden(*r, true);
+        for (ParamPlace* r : {&modes, &channels, &over}) SetHidden(*r, true);
         // The right scale repeats the band scale next to the last band.
         SetScale(meterScale, l.top + g.min, l.top + g.max, top, g.height, g.scaleStep);
         FitScaleField(meterScale, false);
@@ -318,9 +314,9 @@ void ApplyAnalyserLayout(const AnalyserLayout& l, ParamDesc* table, int count) {
     }
 }
 
-AnalyserLayout LayOutAnalyserPanel(ParamTables& tables) {
+AnalyserLayout LayOutAnalyserPanel(const ParamTables& tables, AnalyserPlaces& places) {
     const AnalyserLayout layout = ComputeAnalyserLayout(CurrentAnalyserSettings(tables));
-    ApplyAnalyserLayout(layout, tables.display, AnalyserDisplayCount);
+    ApplyAnalyserLayout(layout, places.at, AnalyserDisplayCount);
     return layout;
 }
 

@@ -8,13 +8,13 @@
 // client size, and the background under the records (flat grey with sunken
 // frames), painted through the canvas seam.
 //
-// The layout writes only where and how each record of the analyser display
-// table is shown (kind, bitmap slot, rectangle, limits, step, labels, the
-// Hidden bit); the levels in the records belong to the frame decoding. The
-// control drawing then draws the records like any other panel's.
+// The layout writes only its panel's placement of the analyser display
+// table (kind, bitmap slot, rectangle, limits, step, labels, hidden), never
+// the unit's records: their levels belong to the frame decoding. The control
+// drawing then draws the records by that placement like any other panel's.
 //
 // The Windows paint of the analyser panel is, in order:
-//   const AnalyserLayout layout = LayOutAnalyserPanel(tables);
+//   const AnalyserLayout layout = LayOutAnalyserPanel(tables, places);
 //   FitWindowToPanel(window, layout.clientWidth, layout.clientHeight, false);
 //   BeginPaint; when there is a device context,
 //     PaintAnalyserBackground(canvas over that context, layout, client size);
@@ -26,6 +26,7 @@
 
 #include "model/param_tables.h"
 #include "panel/panel_canvas.h"
+#include "panel/panel_places.h"
 
 // One display size: a combination of "Analyser Size", "Analyser Range
 // Select" and "Analyser Resolution" (row = size x 6 + range x 3 +
@@ -116,15 +117,15 @@ struct AnalyserLayout {
 // hand-edited file or a faulty frame, give a layout inside the tables.
 AnalyserLayout ComputeAnalyserLayout(const AnalyserSettings& settings);
 
-// Sets the records of an analyser display table (kind, bitmap, rectangle,
-// limits, step, labels, Hidden) for the layout. Values, hold counts and the
-// other flags stay. Does nothing for a table of fewer than 73 records.
-void ApplyAnalyserLayout(const AnalyserLayout& layout, ParamDesc* table, int count);
+// Sets the placement of an analyser display table (kind, bitmap,
+// rectangle, limits, step, labels, hidden) for the layout. Does nothing for
+// a table of fewer than 73 places.
+void ApplyAnalyserLayout(const AnalyserLayout& layout, ParamPlace* places, int count);
 
 // The first part of a paint of the analyser panel: the layout for the
-// settings in `tables`, applied to its analyser display table. Runs on
+// settings in `tables`, applied to the panel's placement `places`. Runs on
 // every paint, also when there is nothing to paint on.
-AnalyserLayout LayOutAnalyserPanel(ParamTables& tables);
+AnalyserLayout LayOutAnalyserPanel(const ParamTables& tables, AnalyserPlaces& places);
 
 // The second part: the background under the records, the whole client area
 // in the panel grey with a sunken frame around the bands and one around the

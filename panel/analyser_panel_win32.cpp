@@ -15,9 +15,9 @@
 #include "panel/window_fit_win32.h"
 #include "win32/win32_handles.h"
 
-void PaintAnalyserPanel(ParamTables& tables, HWND window) {
+void PaintAnalyserPanel(const ParamTables& tables, AnalyserPlaces& places, HWND window) {
     // Laid out on every paint, also when there is nothing to paint on.
-    const AnalyserLayout layout = LayOutAnalyserPanel(tables);
+    const AnalyserLayout layout = LayOutAnalyserPanel(tables, places);
     // Resizes only when the client area differs; a resize invalidates the
     // whole window, which this paint then covers.
     FitWindowToPanel(window, layout.clientWidth, layout.clientHeight, false);

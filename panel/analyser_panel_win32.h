@@ -3,8 +3,9 @@
 
 #include <windows.h>
 
+struct AnalyserPlaces;
 struct ParamTables;
 
 // The analyser panel's paint: its layout, the window fitted to it, and its
 // background.
-void PaintAnalyserPanel(ParamTables& tables, HWND window);
+void PaintAnalyserPanel(const ParamTables& tables, AnalyserPlaces& places, HWND window);

@@ -56,34 +56,34 @@ void Copy(const PanelCanvas& canvas, int slot, int srcX, int srcY, int width, in
     canvas.copy(canvas.context, slot, srcX, srcY, width, height, dstX, dstY, mode);
 }
 
-void DrawText(const PanelCanvas& canvas, const ParamDesc& r) {
+void DrawText(const PanelCanvas& canvas, const ParamDesc& record, const ParamPlace& r) {
     char text[ControlTextSize];
-    const int length = ControlText(r, text);
+    const int length = ControlText(record, text);
     DrawTextCells(canvas, r.bitmap, text, length, r.x, r.y, r.width, BlitMode::Copy);
 }
 
-void DrawToggle(const PanelCanvas& canvas, const ParamDesc& r) {
-    const int srcY = IsOn(r.value) ? 0 : r.height;
+void DrawToggle(const PanelCanvas& canvas, const ParamPlace& r, double value) {
+    const int srcY = IsOn(value) ? 0 : r.height;
     Copy(canvas, r.bitmap, 0, srcY, r.width, r.height, r.x, r.y, BlitMode::Copy);
 }
 
 // RisingBar and RisingOverBar: dark part from the top, lit part from the
 // bottom.
-void DrawRising(const PanelCanvas& canvas, const ParamDesc& r, bool overload) {
+void DrawRising(const PanelCanvas& canvas, const ParamPlace& r, double value, bool overload) {
     const int w = r.width, h = r.height;
-    const int lit = RisingLength(r.value, r.min, r.max, h, SegmentOf(r.step), overload);
+    const int lit = RisingLength(value, r.min, r.max, h, SegmentOf(r.step), overload);
     Copy(canvas, r.bitmap, w, 0, w, h - lit, r.x, r.y, BlitMode::Copy);
     Copy(canvas, r.bitmap, 0, h - lit, w, lit, r.x, r.y + h - lit, BlitMode::Copy);
 }
 
 // PointMeter, PeakSegment and OverPeakSegment: one lit piece at the level;
 // the point meter first darkens its column.
-void DrawSegment(const PanelCanvas& canvas, const ParamDesc& r, bool darkFirst, bool overload) {
+void DrawSegment(const PanelCanvas& canvas, const ParamPlace& r, double value, bool darkFirst, bool overload) {
     const int w = r.width, h = r.height;
     const int s = SegmentOf(r.step);
-    int lit = RisingLength(r.value, r.min, r.max, h, s, overload);
+    int lit = RisingLength(value, r.min, r.max, h, s, overload);
     int piece = s;
-    if (overload && r.value >= OverloadThreshold) {
+    if (overload && value >= OverloadThreshold) {
         lit = h;
         piece = 3 * s;
     }
@@ -91,31 +91,31 @@ void DrawSegment(const PanelCanvas& canvas, const ParamDesc& r, bool darkFirst, 
     Copy(canvas, r.bitmap, 0, h - lit, w, Min(lit, piece), r.x, r.y + h - lit, BlitMode::Copy);
 }
 
-void DrawNeedle(const PanelCanvas& canvas, const ParamDesc& r) {
+void DrawNeedle(const PanelCanvas& canvas, const ParamPlace& r, double value) {
     const int w = r.width, h = r.height;
-    const int lit = NeedleLength(r.value, r.min, r.max, h);
+    const int lit = NeedleLength(value, r.min, r.max, h);
     Copy(canvas, r.bitmap, 10, 0, w, h, r.x, r.y, BlitMode::Copy);
     const int pointer = Min(h - lit + 4, 6);
     Copy(canvas, r.bitmap, 0, h - lit, w, Min(pointer, lit), r.x, r.y + h - lit, BlitMode::Copy);
 }
 
-void DrawReduction(const PanelCanvas& canvas, const ParamDesc& r) {
+void DrawReduction(const PanelCanvas& canvas, const ParamPlace& r, double value) {
     const int w = r.width, h = r.height;
-    const int dark = ReductionLength(r.value, r.min, r.max, h);
+    const int dark = ReductionLength(value, r.min, r.max, h);
     Copy(canvas, r.bitmap, 0, 0, w, h - dark, r.x, r.y, BlitMode::Copy);
     Copy(canvas, r.bitmap, 10, h - dark, w, dark, r.x, r.y + h - dark, BlitMode::Copy);
 }
 
-void DrawLevelBar(const PanelCanvas& canvas, const ParamDesc& r) {
+void DrawLevelBar(const PanelCanvas& canvas, const ParamPlace& r, double value) {
     const int w = r.width, h = r.height;
-    const int lit = LevelBarLength(r.value, r.min, r.max, w);
+    const int lit = LevelBarLength(value, r.min, r.max, w);
     Copy(canvas, r.bitmap, 0, 0, lit, h, r.x, r.y, BlitMode::Copy);
     Copy(canvas, r.bitmap, lit, 10, w - lit, h, r.x + lit, r.y, BlitMode::Copy);
 }
 
-void DrawPeakMarker(const PanelCanvas& canvas, const ParamDesc& r) {
-    const int lit = LevelBarLength(r.value, r.min, r.max, r.width);
-    const int piece = r.value >= OverloadThreshold ? 9 : 5;
+void DrawPeakMarker(const PanelCanvas& canvas, const ParamPlace& r, double value) {
+    const int lit = LevelBarLength(value, r.min, r.max, r.width);
+    const int piece = value >= OverloadThreshold ? 9 : 5;
     const int from = Max(lit - piece, 0);
     Copy(canvas, r.bitmap, from, 0, Min(lit, piece), r.height, r.x + from, r.y, BlitMode::Copy);
 }
@@ -124,7 +124,7 @@ void DrawPeakMarker(const PanelCanvas& canvas, const ParamDesc& r) {
 // its top 4 pixels above its place. A scale without a whole step (before the
 // analyser layout gives it one) or with limits that are not numbers draws
 // nothing instead of looping forever.
-void DrawScale(const PanelCanvas& canvas, const ParamDesc& r) {
+void DrawScale(const PanelCanvas& canvas, const ParamPlace& r) {
     const double hi = r.max, lo = r.min, step = r.step;
     if (!std::isfinite(hi) || !std::isfinite(lo) || !std::isfinite(step) || !(step >= 1.0)) return;
     if (!(hi > lo)) return;
@@ -146,11 +146,11 @@ void DrawScale(const PanelCanvas& canvas, const ParamDesc& r) {
 // Labels 0 to max spread over the width, each centred on its place; the
 // last one (or the only one) as the list allows. Glyphs are OR-ed, nothing is
 // cut and no blanks are filled in.
-void DrawLegend(const PanelCanvas& canvas, const ParamDesc& r) {
+void DrawLegend(const PanelCanvas& canvas, const ParamPlace& r) {
     if (!(r.max >= 0.0)) return;
     const int last = r.max >= MaxLabels ? MaxLabels - 1 : static_cast<int>(r.max);
     for (int j = 0; j <= last; ++j) {
-        const char* label = LabelOf(r, j);
+        const char* label = LabelOf(r.labels, r.max, j);
         if (label == nullptr) return;
         const int length = static_cast<int>(std::strlen(label));
         int right;
@@ -255,77 +255,77 @@ int LevelBarLength(double v, double lo, double hi, int w) {
     return lit > w ? w : lit;
 }
 
-void DrawControl(const PanelCanvas& canvas, const ParamDesc& record) {
-    switch (record.kind) {
+void DrawControl(const PanelCanvas& canvas, const ParamDesc& record, const ParamPlace& at) {
+    const double value = record.value;
+    switch (at.kind) {
         case ControlKind::Numeric:
         case ControlKind::Readout:
         case ControlKind::Choice:
         case ControlKind::CyclicChoice:
         case ControlKind::Indicator:
-            DrawText(canvas, record);
+            DrawText(canvas, record, at);
             break;
         case ControlKind::Toggle:
-            DrawToggle(canvas, record);
+            DrawToggle(canvas, at, value);
             break;
         case ControlKind::RisingBar:
-            DrawRising(canvas, record, false);
+            DrawRising(canvas, at, value, false);
             break;
         case ControlKind::RisingOverBar:
-            DrawRising(canvas, record, true);
+            DrawRising(canvas, at, value, true);
             break;
         case ControlKind::PointMeter:
-            DrawSegment(canvas, record, true, false);
+            DrawSegment(canvas, at, value, true, false);
             break;
         case ControlKind::PeakSegment:
-            DrawSegment(canvas, record, false, false);
+            DrawSegment(canvas, at, value, false, false);
             break;
         case ControlKind::OverPeakSegment:
-            DrawSegment(canvas, record, false, true);
+            DrawSegment(canvas, at, value, false, true);
             break;
         case ControlKind::NeedleMeter:
-            DrawNeedle(canvas, record);
+            DrawNeedle(canvas, at, value);
             break;
         case ControlKind::ReductionMeter:
-            DrawReduction(canvas, record);
+            DrawReduction(canvas, at, value);
             break;
         case ControlKind::LevelBar:
-            DrawLevelBar(canvas, record);
+            DrawLevelBar(canvas, at, value);
             break;
         case ControlKind::PeakMarker:
-            DrawPeakMarker(canvas, record);
+            DrawPeakMarker(canvas, at, value);
             break;
         case ControlKind::Scale:
-            DrawScale(canvas, record);
+            DrawScale(canvas, at);
             break;
         case ControlKind::Legend:
-            DrawLegend(canvas, record);
+            DrawLegend(canvas, at);
             break;
         case ControlKind::None:
             break;
     }
 }
 
-void DrawMarkedControls(const PanelCanvas& canvas, ParamDesc* table, int count, bool all) {
-    if (table == nullptr) return;
+void DrawMarkedControls(const PanelCanvas& canvas, ParamDesc* table, const ParamPlace* places, int count, bool all) {
+    if (table == nullptr || places == nullptr) return;
     for (int i = 0; i < count; ++i) {
         ParamDesc& record = table[i];
         if (!all && (record.flags & Redraw) == 0) continue;
         record.flags &= ~static_cast<uint32_t>(Redraw);
-        if (record.flags & Hidden) continue;
-        DrawControl(canvas, record);
+        if (places[i].hidden) continue;
+        DrawControl(canvas, record, places[i]);
     }
 }
 
-bool HitsControl(const ParamDesc& record, int px, int py) {
-    if (record.flags & Hidden) return false;
-    return record.x <= px && px <= record.x + record.width && record.y <= py &&
-           py <= record.y + record.height;
+bool HitsControl(const ParamPlace& at, int px, int py) {
+    if (at.hidden) return false;
+    return at.x <= px && px <= at.x + at.width && at.y <= py && py <= at.y + at.height;
 }
 
-int NextHitControl(const ParamDesc* table, int count, int from, int px, int py) {
-    if (table == nullptr) return -1;
+int NextHitControl(const ParamPlace* places, int count, int from, int px, int py) {
+    if (places == nullptr) return -1;
     for (int i = from < 0 ? 0 : from; i < count; ++i) {
-        if (HitsControl(table[i], px, py)) return i;
+        if (HitsControl(places[i], px, py)) return i;
     }
     return -1;
 }

@@ -9,24 +9,27 @@
 
 #include "model/param_tables.h"
 #include "panel/panel_canvas.h"
+#include "panel/panel_places.h"
 
-// Draws one record by its kind over what the canvas shows. Kinds without a
-// drawing rule draw nothing; so does a record whose bitmap slot names no
-// bitmap. The Hidden and Redraw bits are not looked at.
-void DrawControl(const PanelCanvas& canvas, const ParamDesc& record);
+// Draws one record's value as the panel places it (kind, bitmap, limits,
+// rectangle of `at`) over what the canvas shows; its text comes from the
+// record. Kinds without a drawing rule draw nothing; so does a place whose
+// bitmap slot names no bitmap. Neither `hidden` nor the Redraw bit is looked
+// at.
+void DrawControl(const PanelCanvas& canvas, const ParamDesc& record, const ParamPlace& at);
 
 // The drawing pass over a table: every record (all) or only those marked
 // Redraw, in table order. Each record passed has its Redraw bit cleared,
 // hidden ones included; hidden records are not drawn.
-void DrawMarkedControls(const PanelCanvas& canvas, ParamDesc* table, int count, bool all);
+void DrawMarkedControls(const PanelCanvas& canvas, ParamDesc* table, const ParamPlace* places, int count, bool all);
 
 // Whether the point hits the record: inside its rectangle, right and bottom
-// edges included, and not Hidden.
-bool HitsControl(const ParamDesc& record, int px, int py);
+// edges included, and not hidden.
+bool HitsControl(const ParamPlace& at, int px, int py);
 
 // The position of the first record at or after `from` that the point hits,
 // or -1. Every hit record acts, so the dispatcher walks on from position + 1.
-int NextHitControl(const ParamDesc* table, int count, int from, int px, int py);
+int NextHitControl(const ParamPlace* places, int count, int from, int px, int py);
 
 // Text cells: `text` (length `length`) right-aligned in 6-pixel glyph cells
 // over the field x to x + width, filled with blanks to the left edge; the

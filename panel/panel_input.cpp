@@ -66,16 +66,16 @@ double WrapCyclic(double candidate, double min, double max) {
     return candidate;
 }
 
-bool PanelPress(UnitSession& session, ParamDesc* table, int count, int32_t px, int32_t py, bool shift,
-                PanelDragState& drag) {
-    if (table == nullptr) return false;
+bool PanelPress(UnitSession& session, ParamDesc* table, const ParamPlace* places, int count, int32_t px, int32_t py,
+                bool shift, PanelDragState& drag) {
+    if (table == nullptr || places == nullptr) return false;
     // A press ends any step a lost release left open.
     EndUserStep(session);
     bool flipped = false;
     for (int i = 0; i < count; ++i) {
         ParamDesc& r = table[i];
         r.flags &= ~static_cast<uint32_t>(Dragging);
-        if (!HitsControl(r, px, py)) continue;
+        if (!HitsControl(places[i], px, py)) continue;
         if (IsDraggableKind(r.kind)) {
             // The whole drag, press to release, is one step of the user's.
             BeginUserStep(session, StepKind::Drag, DragHoldFrames);

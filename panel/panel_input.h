@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "model/param_tables.h"
+#include "panel/panel_places.h"
 
 struct UnitSession;
 
@@ -49,8 +50,8 @@ double WrapCyclic(double candidate, double min, double max);
 // a hit Toggle flips on the press (marked for sending and redrawing, the
 // setup modified, a hold of DragHoldFrames). Returns true when a switch
 // flipped, so that the caller draws the marked controls at once.
-bool PanelPress(UnitSession& session, ParamDesc* table, int count, int32_t px, int32_t py, bool shift,
-                PanelDragState& drag);
+bool PanelPress(UnitSession& session, ParamDesc* table, const ParamPlace* places, int count, int32_t px, int32_t py,
+                bool shift, PanelDragState& drag);
 
 // Mouse moved to y with the left button held and Shift as given: every
 // dragged record takes the value the travel gives (Shift changes re-anchor

@@ -35,15 +35,19 @@ bool DrawPanel(const ParamTables& tables, const PanelArt& art, int panelType, Dr
     // out without touching the flags the link keeps.
     auto copy = std::make_unique<ParamTables>(tables);
     ParamDesc* table = nullptr;
+    const ParamPlace* places = nullptr;
     int count = 0;
     AnalyserLayout layout{};
+    AnalyserPlaces analyserPlaces = StartAnalyserPlaces();
     switch (panelType) {
-        case PanelDualMono: table = copy->dualMono, count = DualMonoCount; break;
-        case PanelStereo: table = copy->stereo, count = StereoCount; break;
-        case PanelAnalyserSettings: table = copy->analyser, count = AnalyserCount; break;
+        case PanelDualMono: table = copy->dualMono, places = FixedPlaces(TableDualMono), count = DualMonoCount; break;
+        case PanelStereo: table = copy->stereo, places = FixedPlaces(TableStereo), count = StereoCount; break;
+        case PanelAnalyserSettings:
+            table = copy->analyser, places = FixedPlaces(TableAnalyser), count = AnalyserCount;
+            break;
         case PanelAnalyser:
-            layout = LayOutAnalyserPanel(*copy);
-            table = copy->display, count = AnalyserDisplayCount;
+            layout = LayOutAnalyserPanel(*copy, analyserPlaces);
+            table = copy->display, places = analyserPlaces.at, count = AnalyserDisplayCount;
             break;
         default: return false;
     }
@@ -66,7 +70,8 @@ bool DrawPanel(const ParamTables& tables, const PanelArt& art, int panelType, Dr
         const PixelImage& b = art.backgrounds[panelType];
         std::copy(b.pixels, b.pixels + out->pixels.size(), out->pixels.begin());
     }
-    DrawMarkedControls(canvas, table, count, true);
+    DrawMarkedControls(canvas, table, places, count, true);
     out->records.assign(table, table + count);
+    out->places.assign(places, places + count);
     return true;
 }

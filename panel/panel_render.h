@@ -10,6 +10,7 @@
 
 #include "model/param_tables.h"
 #include "panel/panel_bitmaps.h"
+#include "panel/panel_places.h"
 #include "panel/pixel_canvas.h"
 
 // The panel bitmaps as pixels: one per slot (no pixels for the two empty
@@ -30,7 +31,8 @@ int PanelTypesOf(int function, int types[2]);
 struct DrawnPanel {
     int32_t width = 0, height = 0;
     std::vector<uint32_t> pixels;
-    std::vector<ParamDesc> records;  // in table order, with place and Hidden as drawn
+    std::vector<ParamDesc> records;  // in table order
+    std::vector<ParamPlace> places;  // beside them, as drawn
 };
 
 // Draws panel type 0 to 3 from `tables`; false for any other type or a

@@ -6,12 +6,16 @@
 
 #include <windows.h>
 
+struct AnalyserPlaces;
 struct PanelDragState;
 struct UnitSession;
 
 struct PanelShell {
     UnitSession* session;  // the unit whose records the panels show and edit
     PanelDragState* drag;  // the program's one drag, shared by all its panels
+    // Where the analyser panel shows the analyser display, as its last
+    // paint laid it out.
+    AnalyserPlaces* analyserPlaces;
     // Keeps the menu and the windows in step with the unit (the mode
     // refresh); runs before every drawing pass.
     void (*refreshModeState)();

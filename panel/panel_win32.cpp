@@ -8,6 +8,7 @@
 #include "panel/control_drawing.h"
 #include "panel/panel_bitmaps.h"
 #include "panel/panel_input.h"
+#include "panel/panel_places.h"
 #include "panel/panel_shell_win32.h"
 #include "panel/panel_zoom_win32.h"
 #include "panel/pixel_canvas.h"
@@ -36,7 +37,7 @@ void PaintBackground(const PanelShell& shell, HWND window, int panelType) {
             PaintBitmapPanel(window, b.resource, b.width, b.height, panelType != PanelAnalyserSettings);
             break;
         }
-        case PanelAnalyser: PaintAnalyserPanel(shell.session->tables, window); break;
+        case PanelAnalyser: PaintAnalyserPanel(shell.session->tables, *shell.analyserPlaces, window); break;
         default: {
             PaintScope paint(window);  // validates, so that the paint is not asked for again
             break;
@@ -47,7 +48,21 @@ void PaintBackground(const PanelShell& shell, HWND window, int panelType) {
 // The drawing pass, onto the window's panel surface, and what it changed
 // shown on the window; the mode refresh first. Before the first paint there
 // is no surface: nothing is drawn and the Redraw bits stay.
-void DrawControls(const PanelShell& shell, HWND window, ParamDesc* table, int count, bool all) {
+// Where the panel shows the records of `table`, one of the shell's unit's
+// tables: fixed, or for the analyser display as the shell's last layout
+// placed them. Found by the table, which every caller names rightly: the
+// panel type of the link's redraw requests is loose (0 for Stereo too).
+const ParamPlace* PlacesOf(const PanelShell& shell, const ParamDesc* table) {
+    const ParamTables& t = shell.session->tables;
+    if (table == t.dualMono) return FixedPlaces(TableDualMono);
+    if (table == t.stereo) return FixedPlaces(TableStereo);
+    if (table == t.analyser) return FixedPlaces(TableAnalyser);
+    if (table == t.display) return shell.analyserPlaces->at;
+    return nullptr;
+}
+
+void DrawControls(const PanelShell& shell, HWND window, ParamDesc* table, const ParamPlace* places, int count,
+                  bool all) {
     shell.refreshModeState();
     // The refresh may have closed the window (the analyser settings window
     // when the function changes).
@@ -56,32 +71,34 @@ void DrawControls(const PanelShell& shell, HWND window, ParamDesc* table, int co
     if (s.dc == nullptr) return;
     PixelCanvasTarget target{s.pixels, PanelBitmapPixels, nullptr};
     const PanelCanvas onSurface = PixelCanvas(&target);
-    DrawMarkedControls(s.surface->Canvas(&onSurface), table, count, all);
+    DrawMarkedControls(s.surface->Canvas(&onSurface), table, places, count, all);
     PresentPanel(window);
 }
 
 LRESULT OnPaint(const PanelShell& shell, HWND window, ParamDesc* table, int count, int panelType) {
     PaintBackground(shell, window, panelType);
     ReleasePanelBitmaps();
-    DrawControls(shell, window, table, count, true);
+    DrawControls(shell, window, table, PlacesOf(shell, table), count, true);
     return 0;
 }
 
-LRESULT OnButtonDown(const PanelShell& shell, HWND window, ParamDesc* table, int count, WPARAM wParam, LPARAM lParam) {
-    if (PanelPress(*shell.session, table, count, MouseX(window, lParam), MouseY(window, lParam), ShiftHeld(wParam),
-                   *shell.drag))
-        DrawControls(shell, window, table, count, false);
+LRESULT OnButtonDown(const PanelShell& shell, HWND window, ParamDesc* table, const ParamPlace* places, int count,
+                     WPARAM wParam, LPARAM lParam) {
+    if (PanelPress(*shell.session, table, places, count, MouseX(window, lParam), MouseY(window, lParam),
+                   ShiftHeld(wParam), *shell.drag))
+        DrawControls(shell, window, table, places, count, false);
     return 0;
 }
 
-LRESULT OnMouseMove(const PanelShell& shell, HWND window, ParamDesc* table, int count, WPARAM wParam, LPARAM lParam) {
+LRESULT OnMouseMove(const PanelShell& shell, HWND window, ParamDesc* table, const ParamPlace* places, int count,
+                    WPARAM wParam, LPARAM lParam) {
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     if ((wParam & MK_LBUTTON) == 0) {
         PanelRelease(*shell.session, table, count, *shell.drag);
         return 0;
     }
     PanelDragTo(*shell.session, table, count, MouseY(window, lParam), ShiftHeld(wParam), *shell.drag);
-    DrawControls(shell, window, table, count, false);
+    DrawControls(shell, window, table, places, count, false);
     return 0;
 }
 
@@ -93,15 +110,16 @@ LRESULT OnButtonUp(const PanelShell& shell, ParamDesc* table, int count) {
 // Every hit record opens its dialog in turn (the tables have no
 // overlapping editable controls, so that is one at most), and the marked
 // controls are drawn after each.
-LRESULT OnDoubleClick(const PanelShell& shell, HWND window, ParamDesc* table, int count, LPARAM lParam) {
+LRESULT OnDoubleClick(const PanelShell& shell, HWND window, ParamDesc* table, const ParamPlace* places, int count,
+                      LPARAM lParam) {
     ClearDragging(table, count);
     const int32_t px = MouseX(window, lParam), py = MouseY(window, lParam);
-    for (int i = NextHitControl(table, count, 0, px, py); i >= 0; i = NextHitControl(table, count, i + 1, px, py)) {
+    for (int i = NextHitControl(places, count, 0, px, py); i >= 0; i = NextHitControl(places, count, i + 1, px, py)) {
         OpenValueDialog(shell, window, table[i]);
         // The window may have gone while the dialog was open (the mode
         // refresh closes the analyser settings window).
         if (!IsWindow(window)) return 0;
-        DrawControls(shell, window, table, count, false);
+        DrawControls(shell, window, table, places, count, false);
     }
     return 0;
 }
@@ -118,13 +136,14 @@ LRESULT OnDisplayChange(HWND window) {
 LRESULT PanelDispatch(const PanelShell& shell, HWND window, ParamDesc* table, int count, int panelType, UINT msg,
                       WPARAM wParam, LPARAM lParam) {
     if (window == nullptr || IsIconic(window)) return -1;
+    const ParamPlace* places = PlacesOf(shell, table);
     switch (msg) {
         case WM_PAINT: return OnPaint(shell, window, table, count, panelType);
-        case PanelRedraw: DrawControls(shell, window, table, count, false); return 0;
-        case WM_LBUTTONDOWN: return OnButtonDown(shell, window, table, count, wParam, lParam);
-        case WM_MOUSEMOVE: return OnMouseMove(shell, window, table, count, wParam, lParam);
+        case PanelRedraw: DrawControls(shell, window, table, places, count, false); return 0;
+        case WM_LBUTTONDOWN: return OnButtonDown(shell, window, table, places, count, wParam, lParam);
+        case WM_MOUSEMOVE: return OnMouseMove(shell, window, table, places, count, wParam, lParam);
         case WM_LBUTTONUP: return OnButtonUp(shell, table, count);
-        case WM_LBUTTONDBLCLK: return OnDoubleClick(shell, window, table, count, lParam);
+        case WM_LBUTTONDBLCLK: return OnDoubleClick(shell, window, table, places, count, lParam);
         case WM_DISPLAYCHANGE: return OnDisplayChange(window);
         case WM_DESTROY:
             ReleasePanelBitmaps();

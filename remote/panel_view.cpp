@@ -157,17 +157,19 @@ std::string PanelLayoutJson(const std::vector<DrawnPanel>& panels, const std::ve
         panel["width"] = p.width;
         panel["height"] = p.height;
         panel["records"] = Json::array();
-        for (const ParamDesc& r : p.records) {
-            if (r.kind == ControlKind::None) continue;
+        for (size_t k = 0; k < p.records.size() && k < p.places.size(); ++k) {
+            const ParamDesc& r = p.records[k];
+            const ParamPlace& at = p.places[k];
+            if (at.kind == ControlKind::None) continue;
             Json j;
             j["id"] = r.id;
             j["name"] = r.name;
-            j["kind"] = KindName(r.kind);
-            j["x"] = r.x;
-            j["y"] = r.y;
-            j["width"] = r.width;
-            j["height"] = r.height;
-            j["hidden"] = (r.flags & Hidden) != 0;
+            j["kind"] = KindName(at.kind);
+            j["x"] = at.x;
+            j["y"] = at.y;
+            j["width"] = at.width;
+            j["height"] = at.height;
+            j["hidden"] = at.hidden;
             if (std::isfinite(r.value)) j["value"] = r.value;
             else j["value"] = nullptr;
             panel["records"].push_back(std::move(j));

@@ -152,7 +152,7 @@ TEST(Switches, AsWideAsTheWidestRectangleAndTwoStates) {
         for (int t = TableDualMono; t <= TableAnalyser; ++t)
             for (int i = 0; i < TableRecordCount(t); ++i)
                 if (TableByNumber(Unit.tables, t)[i].bitmap == slot)
-                    widest = std::max(widest, TableByNumber(Unit.tables, t)[i].width);
+                    widest = std::max(widest, FixedPlaces(t)[i].width);
         const RgbImage& image = ImageOf(PanelBitmapSlots[slot].resource);
         EXPECT_EQ(image.width, widest) << "slot " << slot;
         EXPECT_EQ(image.height, 20);
@@ -246,9 +246,9 @@ struct Rect {
 };
 bool Overlap(const Rect& a, const Rect& b) { return !(a.x1 < b.x0 || b.x1 < a.x0 || a.y1 < b.y0 || b.y1 < a.y0); }
 Rect RectOf(const ArtBox& a) { return {a.x, a.y, a.x + a.width - 1, a.y + a.height - 1}; }
-Rect Drawn(const ParamDesc& r) { return {r.x, r.y, r.x + r.width - 1, r.y + r.height - 1}; }
+Rect Drawn(const ParamPlace& r) { return {r.x, r.y, r.x + r.width - 1, r.y + r.height - 1}; }
 // The control, its bezel ring and one pixel of clearance.
-Rect Clearance(const ParamDesc& r) { return {r.x - 2, r.y - 2, r.x + r.width + 1, r.y + r.height + 1}; }
+Rect Clearance(const ParamPlace& r) { return {r.x - 2, r.y - 2, r.x + r.width + 1, r.y + r.height + 1}; }
 
 const char* PanelName(int type) { return type == 0 ? "Dual Mono" : type == 1 ? "Stereo" : "settings"; }
 
@@ -260,13 +260,14 @@ TEST(Backgrounds, SizesAndControlAreasFreeOfArtwork) {
         EXPECT_EQ(art.image.height, PanelBackgrounds[type].height);
         const ParamDesc* table = PanelTable(Unit.tables, type);
         for (int i = 0; i < PanelTableCount(type); ++i) {
-            const ParamDesc& r = table[i];
+            const ParamPlace& r = PanelPlaces(type)[i];
+            const char* const name = table[i].name;
             // Under a control the background is one plain colour: no label,
             // line or scale reaches into it.
             const uint32_t well = WellColourOf(r);
             for (int y = r.y; y < r.y + r.height; ++y)
                 for (int x = r.x; x < r.x + r.width; ++x)
-                    ASSERT_EQ(art.image.At(x, y), well) << PanelName(type) << " " << r.name << " at " << x << "," << y;
+                    ASSERT_EQ(art.image.At(x, y), well) << PanelName(type) << " " << name << " at " << x << "," << y;
         }
     }
 }
@@ -283,7 +284,7 @@ TEST(Backgrounds, NoArtworkNearAControlOrOffThePanel) {
             EXPECT_TRUE(b.x0 >= 0 && b.y0 >= 0 && b.x1 <= panel.x1 && b.y1 <= panel.y1)
                 << PanelName(type) << ": artwork off the panel at " << box.x << "," << box.y;
             for (int i = 0; i < PanelTableCount(type); ++i)
-                EXPECT_FALSE(Overlap(b, Clearance(table[i])))
+                EXPECT_FALSE(Overlap(b, Clearance(PanelPlaces(type)[i])))
                     << PanelName(type) << ": artwork at " << box.x << "," << box.y << " " << box.width << "x"
                     << box.height << " touches " << table[i].name;
         }
@@ -332,8 +333,9 @@ TEST(Backgrounds, EveryControlHasALabelOrSharesItsColumnsLabel) {
                 labelled.insert(box.record);
         for (const auto& [record, with] : art.shared) {
             EXPECT_TRUE(labelled.count(with)) << table[with].name;
-            EXPECT_EQ(table[record].x, table[with].x) << table[record].name << " shares a label of another column";
-            EXPECT_EQ(table[record].width, table[with].width) << table[record].name;
+            const ParamPlace* places = PanelPlaces(type);
+            EXPECT_EQ(places[record].x, places[with].x) << table[record].name << " shares a label of another column";
+            EXPECT_EQ(places[record].width, places[with].width) << table[record].name;
             labelled.insert(record);
         }
         for (int i = 0; i < PanelTableCount(type); ++i)
@@ -352,12 +354,12 @@ TEST(Backgrounds, ControlFramesLeaveOtherControlsFree) {
     for (int type = 0; type < BitmapPanelCount; ++type) {
         const ParamDesc* table = PanelTable(Unit.tables, type);
         for (int i = 0; i < PanelTableCount(type); ++i) {
-            const ParamDesc& a = table[i];
+            const ParamPlace& a = PanelPlaces(type)[i];
             const Rect ring = {a.x - 1, a.y - 1, a.x + a.width, a.y + a.height};
             for (int j = 0; j < PanelTableCount(type); ++j) {
-                const ParamDesc& b = table[j];
+                const ParamPlace& b = PanelPlaces(type)[j];
                 if (i == j || (a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height)) continue;
-                EXPECT_FALSE(Overlap(ring, Drawn(b))) << PanelName(type) << ": " << a.name << " / " << b.name;
+                EXPECT_FALSE(Overlap(ring, Drawn(b))) << PanelName(type) << ": " << table[i].name << " / " << table[j].name;
             }
         }
     }
@@ -366,10 +368,12 @@ TEST(Backgrounds, ControlFramesLeaveOtherControlsFree) {
 TEST(Backgrounds, FollowTheTablesRectangles) {
     // Move a control: its well and label move with it.
     FreshStart();
-    ParamDesc* release = FindParam(Unit.tables, TableDualMono, 54);
+    const int pos = int(FindParam(Unit.tables, TableDualMono, 54) - Unit.tables.dualMono);
+    ParamPlace places[DualMonoCount];
+    std::copy(FixedPlaces(TableDualMono), FixedPlaces(TableDualMono) + DualMonoCount, places);
+    ParamPlace* release = &places[pos];
     release->x += 100;
-    const PanelArt art = DrawPanelArt(Unit.tables, 0);
-    const int pos = int(release - Unit.tables.dualMono);
+    const PanelArt art = DrawPanelArt(Unit.tables, places, 0);
     bool found = false;
     for (const ArtBox& box : art.boxes) {
         if (box.record != pos || box.kind != ArtKind::Label) continue;

@@ -75,15 +75,18 @@ TEST_F(EditHistoryTest, ADragIsOneStepHoweverManyValuesItPassed) {
 
 TEST_F(EditHistoryTest, APanelDragAndASwitchClickAreOneStepEach) {
     ParamDesc& t = Dm(ThresholdLeft);
+    const ParamPlace& at = PlaceOf(Unit, t);
+    const ParamPlace* places = FixedPlaces(TableDualMono);
     PanelDragState drag{};
-    const int y = t.y + t.height / 2;
-    PanelPress(Unit, Unit.tables.dualMono, DualMonoCount, t.x + 1, y, false, drag);
+    const int y = at.y + at.height / 2;
+    PanelPress(Unit, Unit.tables.dualMono, places, DualMonoCount, at.x + 1, y, false, drag);
     for (int dy = 2; dy <= 20; dy += 2) PanelDragTo(Unit, Unit.tables.dualMono, DualMonoCount, y - dy, false, drag);
     PanelRelease(Unit, Unit.tables.dualMono, DualMonoCount, drag);
     EXPECT_EQ(t.value, -40.0);
     ParamDesc& expander = Dm(8);
     const double off = expander.value;
-    PanelPress(Unit, Unit.tables.dualMono, DualMonoCount, expander.x + 1, expander.y + 1, false, drag);
+    PanelPress(Unit, Unit.tables.dualMono, places, DualMonoCount, PlaceOf(Unit, expander).x + 1,
+               PlaceOf(Unit, expander).y + 1, false, drag);
     PanelRelease(Unit, Unit.tables.dualMono, DualMonoCount, drag);
 
     ASSERT_TRUE(UndoStep(Unit, FunctionDualMono));

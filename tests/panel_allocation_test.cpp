@@ -62,11 +62,12 @@ TEST(NoAllocation, PaintsRedrawsAndHitTests) {
     for (int t = TableDualMono; t <= TableAnalyserDisplay; ++t) {
         ParamDesc* table = TableByNumber(Unit.tables, t);
         const int count = TableRecordCount(t);
-        DrawMarkedControls(canvas, table, count, true);
+        const ParamPlace* places = FixedPlaces(t);
+        DrawMarkedControls(canvas, table, places, count, true);
         for (int i = 0; i < count; i += 3) table[i].flags |= Redraw;
-        DrawMarkedControls(canvas, table, count, false);
+        DrawMarkedControls(canvas, table, places, count, false);
         int hits = 0;
-        for (int i = NextHitControl(table, count, 0, 300, 35); i >= 0; i = NextHitControl(table, count, i + 1, 300, 35))
+        for (int i = NextHitControl(places, count, 0, 300, 35); i >= 0; i = NextHitControl(places, count, i + 1, 300, 35))
             ++hits;
         (void)hits;
     }
@@ -81,6 +82,7 @@ TEST(NoAllocation, PaintsRedrawsAndHitTests) {
 TEST(NoAllocation, AnalyserPanelPaints) {
     FreshStart();
     const PanelCanvas canvas = CountingCanvas();
+    static AnalyserPlaces places = StartAnalyserPlaces();
     Allocations = 0;
     Copies = 0;
     Counting = true;
@@ -89,9 +91,9 @@ TEST(NoAllocation, AnalyserPanelPaints) {
             FindParam(Unit.tables, TableAnalyser, 43)->value = size;
             FindParam(Unit.tables, TableAnalyser, 51)->value = meters;
             FindParam(Unit.tables, TableAnalyser, 40)->value = 2;  // Peak Hold
-            const AnalyserLayout layout = LayOutAnalyserPanel(Unit.tables);
+            const AnalyserLayout layout = LayOutAnalyserPanel(Unit.tables, places);
             PaintAnalyserBackground(canvas, layout, layout.clientWidth, layout.clientHeight);
-            DrawMarkedControls(canvas, Unit.tables.display, AnalyserDisplayCount, true);
+            DrawMarkedControls(canvas, Unit.tables.display, places.at, AnalyserDisplayCount, true);
         }
     }
     Counting = false;
@@ -135,7 +137,7 @@ TEST(NoAllocation, FrameRedrawsThroughThePanelSurface) {
             table[i].value = table[i].min + (table[i].max - table[i].min) * ((i + k) % 7) / 6.0;
             table[i].flags |= Redraw;
         }
-        DrawMarkedControls(surface.Canvas(&onSurface), table, DualMonoCount, k == 0);
+        DrawMarkedControls(surface.Canvas(&onSurface), table, FixedPlaces(TableDualMono), DualMonoCount, k == 0);
         return surface.Changes(pixels.image.data()).size();
     };
     for (int k = 0; k < 7; ++k) frame(k);  // every level once: the lists have their room

@@ -46,6 +46,15 @@ struct Settings {
     Settings& Rate(double v) { s.sampleRate = v; return *this; }
 };
 
+// The analyser panel's placement the tests lay out.
+AnalyserPlaces Places;
+
+// Unit and the panel's placement as the program starts them.
+void Fresh() {
+    FreshStart();
+    Places = StartAnalyserPlaces();
+}
+
 // Puts the settings into the analyser table and lays the panel out as a
 // paint does.
 AnalyserLayout LayOut(const Settings& settings) {
@@ -57,23 +66,27 @@ AnalyserLayout LayOut(const Settings& settings) {
                   {40, s.mode},       {42, s.resolution}, {43, s.size},
                   {44, s.instantHold}, {51, s.meters},     {55, s.sampleRate}};
     for (const auto& v : values) FindParam(Unit.tables, TableAnalyser, v.id)->value = v.value;
-    return LayOutAnalyserPanel(Unit.tables);
+    return LayOutAnalyserPanel(Unit.tables, Places);
 }
 
-ParamDesc& Rec(int position) { return Unit.tables.display[position]; }
-ParamDesc& Live(int band) { return Rec(PosFirstBand + 2 * band); }
-ParamDesc& Held(int band) { return Rec(PosFirstBand + 2 * band + 1); }
-bool IsHidden(const ParamDesc& r) { return (r.flags & Hidden) != 0; }
+ParamPlace& Rec(int position) { return Places.at[position]; }
+// The unit's record there, with its value and flags.
+ParamDesc& DisplayRecord(int position) { return Unit.tables.display[position]; }
+ParamDesc& LiveRecord(int band) { return DisplayRecord(PosFirstBand + 2 * band); }
+ParamDesc& HeldRecord(int band) { return DisplayRecord(PosFirstBand + 2 * band + 1); }
+ParamPlace& Live(int band) { return Rec(PosFirstBand + 2 * band); }
+ParamPlace& Held(int band) { return Rec(PosFirstBand + 2 * band + 1); }
+bool IsHidden(const ParamPlace& r) { return r.hidden; }
 
-std::string LabelText(const ParamDesc& r, int j) {
-    const char* label = LabelOf(r, j);
+std::string LabelText(const ParamPlace& r, int j) {
+    const char* label = LabelOf(r.labels, r.max, j);
     return label != nullptr ? label : "(none)";
 }
 
 // ---- the reference sizes and the 18 display sizes ----
 
 TEST(AnalyserSize, ReferenceClientSizes) {
-    FreshStart();
+    Fresh();
     // Small, 30 dB, 0.5 dB, 30 bands: 30 columns of 14 pixels, 123 + 40 high.
     AnalyserLayout l = LayOut(Settings().Res(Res05));
     EXPECT_EQ(l.clientWidth, 472);
@@ -118,7 +131,7 @@ TEST(AnalyserSize, AllEighteenRows) {
         {2, 1, 1, 31, 20, 460, 9, -50.5, 0.5, 5, 29, 5, 4, -88, 0, 772, 892, 500},
         {2, 1, 2, 32, 20, 469, 18, -51, 1, 5, 29, 5, 3, -90, 0, 772, 892, 509},
     };
-    FreshStart();
+    Fresh();
     for (const Row& w : rows) {
         SCOPED_TRACE("size " + std::to_string(w.size) + " range " + std::to_string(w.range) +
                      " resolution " + std::to_string(w.res));
@@ -127,7 +140,7 @@ TEST(AnalyserSize, AllEighteenRows) {
         EXPECT_EQ(l.row, w.size * 6 + w.range * 3 + w.res);
         EXPECT_EQ(l.clientWidth, w.widthOff);
         EXPECT_EQ(l.clientHeight, w.clientHeight);
-        const ParamDesc& band = Live(29);
+        const ParamPlace& band = Live(29);
         EXPECT_EQ(band.bitmap, w.bitmap);
         EXPECT_EQ(band.width, w.width);
         EXPECT_EQ(band.height, w.height);
@@ -142,7 +155,7 @@ TEST(AnalyserSize, AllEighteenRows) {
         EXPECT_EQ(l.clientWidth, w.widthOn);
         EXPECT_EQ(l.clientHeight, w.clientHeight);
         for (int p = PosFirstMeter; p < PosFirstMeter + 6; ++p) {
-            const ParamDesc& m = Rec(p);
+            const ParamPlace& m = Rec(p);
             EXPECT_EQ(m.bitmap, w.meterBitmap);
             EXPECT_EQ(m.step, w.meterStep);
             EXPECT_EQ(m.y, 10 + w.meterTop);
@@ -188,7 +201,7 @@ TEST(AnalyserSize, RowsFitTheirBitmapsAndScales) {
 // ---- band count, hidden bands, columns ----
 
 TEST(AnalyserBands, TenBandsAt44k1SmallShowBands20To29) {
-    FreshStart();
+    Fresh();
     const AnalyserLayout l =
         LayOut(Settings().Type(Band10Q14).Rate(Rate44k1).Size(Small).Range(Range30).Res(Res10));
     EXPECT_EQ(l.hiddenBands, 20);
@@ -207,7 +220,7 @@ TEST(AnalyserBands, TenBandsAt44k1SmallShowBands20To29) {
 }
 
 TEST(AnalyserBands, TopBandDroppedAt32kAnd64kFor20And30Bands) {
-    FreshStart();
+    Fresh();
     const struct {
         int type;
         double rate;
@@ -229,7 +242,7 @@ TEST(AnalyserBands, TopBandDroppedAt32kAnd64kFor20And30Bands) {
 }
 
 TEST(AnalyserBands, HiddenBandsStayHiddenInEveryMode) {
-    FreshStart();
+    Fresh();
     for (int instant = 0; instant < 2; ++instant) {
         for (int mode = 0; mode < 3; ++mode) {
             LayOut(Settings().Type(Band15Q3).Mode(mode).Instant(instant));
@@ -255,7 +268,7 @@ TEST(AnalyserModes, KindsAndHiddenRecordsOfTheSixModes) {
         {Bar, 1, ControlKind::None, ControlKind::RisingBar},
         {PeakHold, 1, ControlKind::RisingBar, ControlKind::PeakSegment},
     };
-    FreshStart();
+    Fresh();
     for (const auto& c : cases) {
         const AnalyserLayout l = LayOut(Settings().Mode(c.mode).Instant(c.instant));
         EXPECT_EQ(l.displayMode, c.mode + 3 * c.instant);
@@ -275,7 +288,7 @@ TEST(AnalyserModes, KindsAndHiddenRecordsOfTheSixModes) {
 }
 
 TEST(AnalyserModes, AHiddenRecordKeepsItsKind) {
-    FreshStart();
+    Fresh();
     LayOut(Settings().Mode(PeakHold));
     LayOut(Settings().Mode(Bar));  // the held records are hidden now
     EXPECT_EQ(Held(29).kind, ControlKind::PeakSegment);
@@ -288,20 +301,20 @@ TEST(AnalyserModes, AHiddenRecordKeepsItsKind) {
 // its held segment over it; with instant hold and Point only the held
 // record, as a point.
 TEST(AnalyserModes, WhatAFullPaintDraws) {
-    FreshStart();
+    Fresh();
     auto drawnKinds = [](int band) {
         std::vector<ControlKind> kinds;
         for (int p : {PosFirstBand + 2 * band, PosFirstBand + 2 * band + 1}) {
             Recorder rec;
-            ParamDesc copy = Rec(p);
-            DrawMarkedControls(RecordingCanvas(&rec), &copy, 1, true);
-            if (!rec.copies.empty()) kinds.push_back(copy.kind);
+            ParamDesc copy = DisplayRecord(p);
+            DrawMarkedControls(RecordingCanvas(&rec), &copy, &Rec(p), 1, true);
+            if (!rec.copies.empty()) kinds.push_back(Rec(p).kind);
         }
         return kinds;
     };
     for (int j = 0; j < 30; ++j) {
-        Live(j).value = -20;
-        Held(j).value = -8;
+        LiveRecord(j).value = -20;
+        HeldRecord(j).value = -8;
     }
     LayOut(Settings().Mode(PeakHold));
     EXPECT_EQ(drawnKinds(12), (std::vector<ControlKind>{ControlKind::RisingBar, ControlKind::PeakSegment}));
@@ -309,7 +322,7 @@ TEST(AnalyserModes, WhatAFullPaintDraws) {
     EXPECT_EQ(drawnKinds(12), (std::vector<ControlKind>{ControlKind::PointMeter}));
     // The point stands at the held level: one segment, at -8 dB.
     Recorder rec;
-    DrawControl(RecordingCanvas(&rec), Held(12));
+    DrawControl(RecordingCanvas(&rec), HeldRecord(12), Held(12));
     ASSERT_EQ(rec.copies.size(), 2u);  // dark column, then the lit segment
     const int lit = RisingLength(-8, Held(12).min, Held(12).max, Held(12).height, 4, false);
     EXPECT_EQ(rec.copies[1], (CopyCall{11, 0, 125 - lit, 10, 4, Held(12).x, 10 + 125 - lit, BlitMode::Copy}));
@@ -318,7 +331,7 @@ TEST(AnalyserModes, WhatAFullPaintDraws) {
 // ---- top level ----
 
 TEST(AnalyserTopLevel, ZeroDbLeavesTheBandLimitsMinus20ShiftsThem) {
-    FreshStart();
+    Fresh();
     // 0 dB: bands at the row's limits, scale from its max down to its min.
     AnalyserLayout l = LayOut(Settings().Top(TopZeroDb).Res(Res10));
     EXPECT_EQ(l.shift, 0);
@@ -347,12 +360,12 @@ TEST(AnalyserTopLevel, ZeroDbLeavesTheBandLimitsMinus20ShiftsThem) {
 // The scale's numbers stand where a band of that level lights to: the top
 // of the lit part is within one segment of the number's place.
 TEST(AnalyserTopLevel, ScaleNumbersLineUpWithTheBands) {
-    FreshStart();
+    Fresh();
     for (int row = 0; row < AnalyserGeometryRows; ++row) {
         for (double top : {TopZeroDb, TopMinus10, TopMinus20, TopMinus70}) {
             LayOut(Settings().Size(row / 6).Range(row / 3 % 2).Res(row % 3).Top(top));
-            const ParamDesc& scale = Rec(PosScaleLeft);
-            const ParamDesc& band = Live(29);
+            const ParamPlace& scale = Rec(PosScaleLeft);
+            const ParamPlace& band = Live(29);
             const AnalyserLayout l = ComputeAnalyserLayout(CurrentAnalyserSettings(Unit.tables));
             for (double t = std::floor(scale.max / scale.step) * scale.step; t >= scale.min; t -= scale.step) {
                 const int place = scale.y - static_cast<int>((t - scale.max) * scale.height / (scale.max - scale.min));
@@ -369,13 +382,13 @@ TEST(AnalyserTopLevel, ScaleNumbersLineUpWithTheBands) {
 // number fits its field whole, the left field stays clear of the band frame
 // and the right one on the panel.
 TEST(AnalyserTopLevel, EveryScaleNumberFitsItsFieldWhole) {
-    FreshStart();
+    Fresh();
     for (int row = 0; row < AnalyserGeometryRows; ++row) {
         for (double top = TopMinus70; top <= TopZeroDb; ++top) {
             for (double meters : {0.0, 1.0}) {
                 const AnalyserLayout l = LayOut(Settings().Size(row / 6).Range(row / 3 % 2).Res(row % 3).Top(top).Meters(meters));
                 for (int position : {PosScaleLeft, PosMeterScale}) {
-                    const ParamDesc& scale = Rec(position);
+                    const ParamPlace& scale = Rec(position);
                     SCOPED_TRACE("row " + std::to_string(row) + " top " + std::to_string(top) + " meters " +
                                  std::to_string(meters) + " position " + std::to_string(position));
                     EXPECT_GE(scale.x, 0);
@@ -395,7 +408,7 @@ TEST(AnalyserTopLevel, EveryScaleNumberFitsItsFieldWhole) {
 // ---- legends ----
 
 TEST(AnalyserLegends, StaggeredRowsNameEveryShownBand) {
-    FreshStart();
+    Fresh();
     const struct {
         int type;
         double rate;
@@ -412,8 +425,8 @@ TEST(AnalyserLegends, StaggeredRowsNameEveryShownBand) {
     for (const auto& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type) + " rate " + std::to_string(c.rate));
         const AnalyserLayout l = LayOut(Settings().Type(c.type).Rate(c.rate));
-        const ParamDesc& lower = Rec(PosBandLegend1);
-        const ParamDesc& upper = Rec(PosBandLegend2);
+        const ParamPlace& lower = Rec(PosBandLegend1);
+        const ParamPlace& upper = Rec(PosBandLegend2);
         EXPECT_EQ(lower.max, c.lowerLast);
         EXPECT_EQ(upper.max, c.upperLast);
         EXPECT_EQ(c.lowerLast + c.upperLast + 2, l.shownBands);
@@ -435,11 +448,11 @@ TEST(AnalyserLegends, StaggeredRowsNameEveryShownBand) {
 struct Extent {
     int left, right;
 };
-std::vector<Extent> LabelExtents(const ParamDesc& r) {
+std::vector<Extent> LabelExtents(const ParamPlace& r) {
     std::vector<Extent> out;
     const int last = static_cast<int>(r.max);
     for (int j = 0; j <= last; ++j) {
-        const int length = static_cast<int>(std::strlen(LabelOf(r, j)));
+        const int length = static_cast<int>(std::strlen(LabelOf(r.labels, r.max, j)));
         const int centre = last > 0 ? r.x + r.width * j / last : r.x + r.width - 3 * length;
         const int right = centre + 6 * length / 2;
         out.push_back({right - 6 * length, right});
@@ -450,17 +463,17 @@ std::vector<Extent> LabelExtents(const ParamDesc& r) {
 // On every size, type and rate, meters on and off: the labels of each text
 // row stand apart from each other and inside the client area.
 TEST(AnalyserLegends, LabelsNeverOverlapAndStayOnThePanel) {
-    FreshStart();
+    Fresh();
     for (int row = 0; row < AnalyserGeometryRows; ++row) {
         for (int type = 0; type < 8; ++type) {
             for (double rate : {double(Rate32k), double(Rate48k)}) {
                 for (int meters = 0; meters < 2; ++meters) {
                     const AnalyserLayout l = LayOut(
                         Settings().Size(row / 6).Range(row / 3 % 2).Res(row % 3).Type(type).Rate(rate).Meters(meters));
-                    std::vector<const ParamDesc*> legends = {&Rec(PosBandLegend1), &Rec(PosBandLegend2)};
+                    std::vector<const ParamPlace*> legends = {&Rec(PosBandLegend1), &Rec(PosBandLegend2)};
                     if (meters) legends.insert(legends.end(), {&Rec(PosMeterLegend1), &Rec(PosMeterLegend2)});
                     std::vector<std::pair<int, Extent>> placed;  // y, extent
-                    for (const ParamDesc* r : legends)
+                    for (const ParamPlace* r : legends)
                         for (const Extent& e : LabelExtents(*r)) placed.push_back({r->y, e});
                     for (size_t a = 0; a < placed.size(); ++a) {
                         const Extent& e = placed[a].second;
@@ -484,13 +497,13 @@ TEST(AnalyserLegends, LabelsNeverOverlapAndStayOnThePanel) {
 // ---- level meters ----
 
 TEST(AnalyserMeters, FourMetersTwoOverloadPeaksAndTheirLegends) {
-    FreshStart();
+    Fresh();
     // Medium, 30 dB, 1.0 dB, 20 bands at 48 kHz: H = 10, P = 19.
     const AnalyserLayout l = LayOut(Settings().Type(Band20Q3).Rate(Rate48k).Size(Medium).Meters(1));
     ASSERT_EQ(l.hiddenBands, 10);
     const int P = 19;
     for (int i = 0; i < 4; ++i) {
-        const ParamDesc& m = Rec(PosFirstMeter + i);
+        const ParamPlace& m = Rec(PosFirstMeter + i);
         EXPECT_FALSE(IsHidden(m));
         EXPECT_EQ(m.kind, ControlKind::RisingOverBar);
         EXPECT_EQ(m.x, P * (21 + i) + 27);
@@ -498,20 +511,20 @@ TEST(AnalyserMeters, FourMetersTwoOverloadPeaksAndTheirLegends) {
         EXPECT_EQ(m.labels, nullptr);
     }
     for (int i = 0; i < 2; ++i) {
-        const ParamDesc& o = Rec(PosFirstOverPeak + i);
+        const ParamPlace& o = Rec(PosFirstOverPeak + i);
         EXPECT_FALSE(IsHidden(o));
         EXPECT_EQ(o.kind, ControlKind::OverPeakSegment);
         EXPECT_EQ(o.x, Rec(PosFirstMeter + 1 + i).x);  // over the two middle meters
     }
-    const ParamDesc& scale = Rec(PosMeterScale);
+    const ParamPlace& scale = Rec(PosMeterScale);
     EXPECT_EQ(scale.x, P * 25 + 27);
     EXPECT_EQ(scale.max, 3.5);
     EXPECT_EQ(scale.y, 10 + 2);
     EXPECT_EQ(scale.height, 249 - 2);
     EXPECT_EQ(scale.x + scale.width, l.clientWidth - 5);
-    const ParamDesc& modes = Rec(PosMeterLegend1);
-    const ParamDesc& channels = Rec(PosMeterLegend2);
-    const ParamDesc& over = Rec(PosMeterLegend3);
+    const ParamPlace& modes = Rec(PosMeterLegend1);
+    const ParamPlace& channels = Rec(PosMeterLegend2);
+    const ParamPlace& over = Rec(PosMeterLegend3);
     EXPECT_EQ(modes.x, P * 21 + 7 + 27);  // centre of the first meter
     EXPECT_EQ(modes.y, 10 + 249 + 5);
     EXPECT_EQ(modes.width, 3 * P);
@@ -520,16 +533,16 @@ TEST(AnalyserMeters, FourMetersTwoOverloadPeaksAndTheirLegends) {
     EXPECT_EQ(channels.width, 2 * P);
     EXPECT_EQ(over.x, scale.x);
     EXPECT_EQ(over.y, scale.y - 4);
-    for (const ParamDesc* r : {&modes, &channels, &over}) EXPECT_FALSE(IsHidden(*r));
+    for (const ParamPlace* r : {&modes, &channels, &over}) EXPECT_FALSE(IsHidden(*r));
     EXPECT_EQ(LabelText(modes, 1), "Peak");
     EXPECT_EQ(LabelText(channels, 1), "Right");
 }
 
 TEST(AnalyserMeters, SmallSizeHidesOvrAndSpreadsTheOtherLegends) {
-    FreshStart();
+    Fresh();
     const AnalyserLayout l = LayOut(Settings().Size(Small).Res(Res05).Meters(1));
-    const ParamDesc& scale = Rec(PosMeterScale);
-    const ParamDesc& over = Rec(PosMeterLegend3);
+    const ParamPlace& scale = Rec(PosMeterScale);
+    const ParamPlace& over = Rec(PosMeterLegend3);
     EXPECT_EQ(over.y, scale.y - 100);
     EXPECT_LE(over.y + over.height, 0);  // wholly above the client area
     const int P = 14;
@@ -539,14 +552,14 @@ TEST(AnalyserMeters, SmallSizeHidesOvrAndSpreadsTheOtherLegends) {
     EXPECT_EQ(Rec(PosMeterLegend2).width, 2 * P + 8);
     // And nothing of "OVR" lands on the panel.
     Recorder rec;
-    DrawControl(RecordingCanvas(&rec), over);
+    DrawControl(RecordingCanvas(&rec), DisplayRecord(PosMeterLegend3), over);
     ASSERT_FALSE(rec.copies.empty());
     for (const CopyCall& c : rec.copies) EXPECT_LE(c.dstY + c.height, 0);
     EXPECT_EQ(l.clientWidth, 542);
 }
 
 TEST(AnalyserMeters, SwitchingThemOffHidesThemAndNarrowsThePanel) {
-    FreshStart();
+    Fresh();
     const Settings on = Settings().Size(Big).Type(Band20Q5).Rate(Rate32k).Meters(1);
     const AnalyserLayout withMeters = LayOut(on);
     const AnalyserLayout without = LayOut(Settings(on).Meters(0));
@@ -555,8 +568,8 @@ TEST(AnalyserMeters, SwitchingThemOffHidesThemAndNarrowsThePanel) {
     for (int p = PosFirstMeter; p < AnalyserDisplayCount; ++p) EXPECT_TRUE(IsHidden(Rec(p))) << p;
     for (int p = PosMeterLegend1; p <= PosMeterLegend3; ++p) EXPECT_TRUE(IsHidden(Rec(p))) << p;
     // The right scale repeats the band scale next to the last band.
-    const ParamDesc& right = Rec(PosMeterScale);
-    const ParamDesc& left = Rec(PosScaleLeft);
+    const ParamPlace& right = Rec(PosMeterScale);
+    const ParamPlace& left = Rec(PosScaleLeft);
     EXPECT_EQ(right.x, Live(29).x + 24);
     EXPECT_EQ(right.min, left.min);
     EXPECT_EQ(right.max, left.max);
@@ -572,23 +585,23 @@ TEST(AnalyserMeters, SwitchingThemOffHidesThemAndNarrowsThePanel) {
 // ---- what the layout leaves alone, and repeated paints ----
 
 TEST(AnalyserLayoutRecords, ValuesHoldCountsAndOtherFlagsStay) {
-    FreshStart();
+    Fresh();
     for (int p = PosFirstBand; p < AnalyserDisplayCount; ++p) {
-        Rec(p).value = -3.5 - p;
-        Rec(p).holdCount = p;
-        Rec(p).flags |= Redraw | SendPending;
+        DisplayRecord(p).value = -3.5 - p;
+        DisplayRecord(p).holdCount = p;
+        DisplayRecord(p).flags |= Redraw | SendPending;
     }
     LayOut(Settings().Type(Band10Q14).Meters(1).Mode(PeakHold));
     LayOut(Settings().Type(Band30Q3).Meters(0).Mode(Point));
     for (int p = PosFirstBand; p < AnalyserDisplayCount; ++p) {
-        EXPECT_EQ(Rec(p).value, -3.5 - p);
-        EXPECT_EQ(Rec(p).holdCount, p);
-        EXPECT_EQ(Rec(p).flags & (Redraw | SendPending), Redraw | SendPending);
-        EXPECT_EQ(Rec(p).id, p < 67 ? p - 7 : p - 3);
+        EXPECT_EQ(DisplayRecord(p).value, -3.5 - p);
+        EXPECT_EQ(DisplayRecord(p).holdCount, p);
+        EXPECT_EQ(DisplayRecord(p).flags, Redraw | SendPending);
+        EXPECT_EQ(DisplayRecord(p).id, p < 67 ? p - 7 : p - 3);
     }
     // The static records keep their names, ids, bitmaps and labels where the
     // layout has no say.
-    EXPECT_STREQ(Rec(PosMeterLegend1).name, "Meter Legend 1");
+    EXPECT_STREQ(DisplayRecord(PosMeterLegend1).name, "Meter Legend 1");
     EXPECT_EQ(Rec(PosMeterLegend1).labels, &MeterLegendModes);
     EXPECT_EQ(Rec(PosScaleLeft).x, 2);
     EXPECT_EQ(Rec(PosScaleLeft).width, 20);
@@ -596,28 +609,28 @@ TEST(AnalyserLayoutRecords, ValuesHoldCountsAndOtherFlagsStay) {
 }
 
 TEST(AnalyserLayoutRecords, RepeatedPaintsChangeNothing) {
-    FreshStart();
+    Fresh();
     const Settings s = Settings().Type(Band20Q5).Size(Medium).Range(Range50).Meters(1).Mode(PeakHold);
     const AnalyserLayout first = LayOut(s);
-    ParamDesc before[AnalyserDisplayCount];
-    std::memcpy(before, Unit.tables.display, sizeof before);
+    ParamPlace before[AnalyserDisplayCount];
+    std::memcpy(before, Places.at, sizeof before);
     const AnalyserLayout second = LayOut(s);
-    EXPECT_EQ(std::memcmp(before, Unit.tables.display, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(before, Places.at, sizeof before), 0);
     EXPECT_EQ(first.clientWidth, second.clientWidth);
     EXPECT_EQ(first.clientHeight, second.clientHeight);
 }
 
 TEST(AnalyserLayoutRecords, ATableTooShortIsLeftAlone) {
-    FreshStart();
-    ParamDesc copy[AnalyserDisplayCount];
-    std::memcpy(copy, Unit.tables.display, sizeof copy);
+    Fresh();
+    ParamPlace copy[AnalyserDisplayCount];
+    std::memcpy(copy, Places.at, sizeof copy);
     ApplyAnalyserLayout(ComputeAnalyserLayout(Settings().s), copy, AnalyserDisplayCount - 1);
     ApplyAnalyserLayout(ComputeAnalyserLayout(Settings().s), nullptr, AnalyserDisplayCount);
-    EXPECT_EQ(std::memcmp(copy, Unit.tables.display, sizeof copy), 0);
+    EXPECT_EQ(std::memcmp(copy, Places.at, sizeof copy), 0);
     AnalyserLayout bogus = ComputeAnalyserLayout(Settings().s);
     bogus.row = 18;  // not a layout the computation makes
     ApplyAnalyserLayout(bogus, copy, AnalyserDisplayCount);
-    EXPECT_EQ(std::memcmp(copy, Unit.tables.display, sizeof copy), 0);
+    EXPECT_EQ(std::memcmp(copy, Places.at, sizeof copy), 0);
 }
 
 // ---- settings the program never writes ----
@@ -626,7 +639,7 @@ TEST(AnalyserLayoutRecords, ATableTooShortIsLeftAlone) {
 // the meters are shown and the panel is wide enough for them; at 3 it is not
 // wider than at 1.
 TEST(AnalyserOddSettings, MeterSwitchDecidesShownAndWidthAlike) {
-    FreshStart();
+    Fresh();
     const int on = LayOut(Settings().Meters(1)).clientWidth;
     const int off = LayOut(Settings().Meters(0)).clientWidth;
     for (double v : {0.7, 1.0, 1.9, 3.0, 1e9, Inf}) {
@@ -645,7 +658,7 @@ TEST(AnalyserOddSettings, MeterSwitchDecidesShownAndWidthAlike) {
 }
 
 TEST(AnalyserOddSettings, InstantHoldSwitchCountsAsOnAboveHalf) {
-    FreshStart();
+    Fresh();
     EXPECT_EQ(LayOut(Settings().Mode(Point).Instant(0.7)).displayMode, 3);
     EXPECT_EQ(LayOut(Settings().Mode(Point).Instant(0.5)).displayMode, 0);
     EXPECT_EQ(LayOut(Settings().Mode(Bar).Instant(NaN)).displayMode, 1);
@@ -655,7 +668,7 @@ TEST(AnalyserOddSettings, InstantHoldSwitchCountsAsOnAboveHalf) {
 // A fractional top level counts as the label it shows: 6.7 shows "-10 dB",
 // so the bands shift with the scale.
 TEST(AnalyserOddSettings, FractionalTopLevelShiftsBandsAndScaleAlike) {
-    FreshStart();
+    Fresh();
     const AnalyserLayout l = LayOut(Settings().Top(6.7).Res(Res10));
     EXPECT_EQ(l.top, -10);
     EXPECT_EQ(l.shift, -10);
@@ -668,7 +681,7 @@ TEST(AnalyserOddSettings, FractionalTopLevelShiftsBandsAndScaleAlike) {
 // counts as the first label (10 bands with their legends, small, 30 dB,
 // 0.5 dB, Point, -70 dB); an unknown sample rate drops no band.
 TEST(AnalyserOddSettings, SelectionsOutsideTheirLabels) {
-    FreshStart();
+    Fresh();
     AnalyserLayout l = LayOut(Settings().Type(6.9).Size(2.5).Range(1.2).Res(0.99));
     EXPECT_EQ(l.type, 6);
     EXPECT_EQ(l.row, 2 * 6 + 1 * 3 + 0);
@@ -722,7 +735,7 @@ void CheckLayout(const AnalyserLayout& l, bool draw, const std::string& what) {
         EXPECT_LT(l.meterFrame.right, l.clientWidth);
     }
     for (int p = 0; p < AnalyserDisplayCount; ++p) {
-        const ParamDesc& r = Rec(p);
+        const ParamPlace& r = Rec(p);
         if (IsHidden(r)) continue;
         const PanelBitmapSlot* slot = BitmapSlot(r.bitmap);
         ASSERT_NE(slot, nullptr) << p;
@@ -745,7 +758,7 @@ void CheckLayout(const AnalyserLayout& l, bool draw, const std::string& what) {
         if (r.kind == ControlKind::Legend) {
             ASSERT_NE(r.labels, nullptr) << p;
             EXPECT_LT(r.max, r.labels->count) << p;
-            EXPECT_NE(LabelOf(r, r.max), nullptr) << p;
+            EXPECT_NE(LabelOf(r.labels, r.max, r.max), nullptr) << p;
         }
         if (r.kind == ControlKind::Scale) {
             EXPECT_GE(r.step, 5) << p;
@@ -753,7 +766,7 @@ void CheckLayout(const AnalyserLayout& l, bool draw, const std::string& what) {
         }
         if (!draw) continue;
         Recorder rec;
-        DrawControl(RecordingCanvas(&rec), r);
+        DrawControl(RecordingCanvas(&rec), DisplayRecord(p), r);
         for (const CopyCall& c : rec.copies) {
             const PanelBitmapSlot* from = BitmapSlot(c.slot);
             ASSERT_NE(from, nullptr);
@@ -773,7 +786,7 @@ void CheckLayout(const AnalyserLayout& l, bool draw, const std::string& what) {
 
 // Every combination of the labels of the nine settings (110,592 layouts).
 TEST(AnalyserAnySettings, EveryLabelCombinationLaysOutOnThePanel) {
-    FreshStart();
+    Fresh();
     long layouts = 0;
     for (int type = 0; type < 8; ++type)
         for (int range = 0; range < 2; ++range)
@@ -802,7 +815,7 @@ TEST(AnalyserAnySettings, EveryLabelCombinationLaysOutOnThePanel) {
 // Random settings from hand-edited files and faulty frames: negative, huge,
 // fractional, infinite and not-a-number values in any mix.
 TEST(AnalyserAnySettings, RandomValuesOutOfRangeLayOutInsideTheTables) {
-    FreshStart();
+    Fresh();
     const double odd[] = {0,     1,     2,    3,      4,     5,     6,      7,     8,    9,
                           255,   -1,    -0.5, -0.0,   0.49,  0.5,   0.51,   6.5,   6.99, 7.99,
                           2.999, 1e9,   -1e9, 1e300,  -1e300, 2147483648.0, -2147483649.0,
@@ -827,7 +840,7 @@ TEST(AnalyserAnySettings, RandomValuesOutOfRangeLayOutInsideTheTables) {
 
 // The settings come from the analyser table, by id.
 TEST(AnalyserAnySettings, SettingsAreReadFromTheAnalyserTable) {
-    FreshStart();
+    Fresh();
     const AnalyserSettings s = CurrentAnalyserSettings(Unit.tables);
     EXPECT_EQ(s.type, 0);
     EXPECT_EQ(s.topLevel, 2);  // the start value: "-50 dB"
@@ -837,7 +850,7 @@ TEST(AnalyserAnySettings, SettingsAreReadFromTheAnalyserTable) {
 // ---- the background ----
 
 TEST(AnalyserBackground, GreyWithSunkenFramesAroundBandsAndMeters) {
-    FreshStart();
+    Fresh();
     // Small, 30 dB, 1.0 dB, 10 bands, meters on: bands in columns 0 to 9.
     const AnalyserLayout l = LayOut(Settings().Type(Band10Q14).Meters(1));
     ASSERT_EQ(l.clientWidth, 15 * 14 + 52);
@@ -874,7 +887,7 @@ TEST(AnalyserBackground, GreyWithSunkenFramesAroundBandsAndMeters) {
 // A window that kept a larger client area (it could not shrink to a smaller
 // layout) is grey to its edges, with nothing left of the earlier paint.
 TEST(AnalyserBackground, AClientLargerThanTheLayoutIsFilledWholly) {
-    FreshStart();
+    Fresh();
     const AnalyserLayout l = LayOut(Settings().Type(Band10Q14).Meters(1));
     SoftCanvas canvas;
     const int width = l.clientWidth + 40, height = l.clientHeight + 30;
@@ -886,7 +899,7 @@ TEST(AnalyserBackground, AClientLargerThanTheLayoutIsFilledWholly) {
 }
 
 TEST(AnalyserBackground, NoMeterFrameWithoutMeters) {
-    FreshStart();
+    Fresh();
     const AnalyserLayout l = LayOut(Settings().Type(Band10Q14).Meters(0));
     std::vector<int> lines;
     PanelCanvas c{};
@@ -899,14 +912,14 @@ TEST(AnalyserBackground, NoMeterFrameWithoutMeters) {
 // ---- whole paints with the generated bitmaps ----
 
 TEST(AnalyserPaint, EverySizeAndModeReadsInsideTheBitmaps) {
-    FreshStart();
+    Fresh();
     for (int row = 0; row < AnalyserGeometryRows; ++row) {
         for (int m = 0; m < 6; ++m) {
             for (int j = 0; j < 30; ++j) {  // a ramp from silence to over the top
-                Live(j).value = -60 + 2.2 * j;
-                Held(j).value = -55 + 2.2 * j;
+                LiveRecord(j).value = -60 + 2.2 * j;
+                HeldRecord(j).value = -55 + 2.2 * j;
             }
-            for (int i = 0; i < 6; ++i) Rec(PosFirstMeter + i).value = -100 + 20 * i;
+            for (int i = 0; i < 6; ++i) DisplayRecord(PosFirstMeter + i).value = -100 + 20 * i;
             const Settings s = Settings().Size(row / 6).Range(row / 3 % 2).Res(row % 3).Mode(m % 3)
                                    .Instant(m / 3).Meters(m % 2).Type(m);
             SoftCanvas canvas;

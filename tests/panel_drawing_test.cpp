@@ -2,6 +2,7 @@
 // and what the generated bitmaps then show on the panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -15,13 +16,30 @@ namespace {
 constexpr double Inf = std::numeric_limits<double>::infinity();
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-std::vector<CopyCall> Draw(const ParamDesc& r) {
+std::vector<CopyCall> Draw(const PlacedRecord& r) {
     Recorder rec;
-    DrawControl(RecordingCanvas(&rec), r);
+    DrawControl(RecordingCanvas(&rec), r, r.Place());
     return rec.copies;
 }
 
-ParamDesc& DmRecord(int id) { return *FindParam(Unit.tables, TableDualMono, id); }
+// A copy of record `position` of table `table` of Unit, with its place on
+// the panel.
+PlacedRecord PlacedAt(int table, int position) {
+    const ParamDesc* r = &TableByNumber(Unit.tables, table)[position];
+    const ParamPlace& at = FixedPlaces(table)[position];
+    PlacedRecord placed{};
+    static_cast<ParamDesc&>(placed) = *r;
+    placed.x = at.x;
+    placed.y = at.y;
+    placed.width = at.width;
+    placed.height = at.height;
+    placed.hidden = at.hidden;
+    return placed;
+}
+
+PlacedRecord DmRecord(int id) {
+    return PlacedAt(TableDualMono, static_cast<int>(FindParam(Unit.tables, TableDualMono, id) - Unit.tables.dualMono));
+}
 
 // A canvas over a plain target with the generated bitmaps.
 struct Painted {
@@ -32,7 +50,7 @@ struct Painted {
         canvas.outsideReads = 0;
         canvas.copies = 0;
     }
-    void Draw(const ParamDesc& r) { DrawControl(CanvasOf(&canvas), r); }
+    void Draw(const PlacedRecord& r) { DrawControl(CanvasOf(&canvas), r, r.Place()); }
     uint32_t At(int x, int y) const { return canvas.target.At(x, y); }
     // Whether the target at (x, y) shows the w x h piece of `slot` at (sx, sy).
     bool Shows(int x, int y, int slot, int sx, int sy, int w, int h) const {
@@ -74,7 +92,7 @@ TEST(LevelBar, PanelShowsLitAndDarkRowsAtTheLength) {
     const int expected[] = {4, 80, 228, 324, 412, 420, 432, 432};
     for (int i = 0; i < 8; ++i) {
         Painted p;
-        ParamDesc bar = DmRecord(48);
+        PlacedRecord bar = DmRecord(48);
         bar.value = values[i];
         p.Draw(bar);
         EXPECT_EQ(LitColumnsOnPanel(p, bar.x, bar.y, bar.width), expected[i]) << "at " << values[i];
@@ -86,7 +104,7 @@ TEST(LevelBar, PanelShowsLitAndDarkRowsAtTheLength) {
 
 TEST(LevelBar, OverloadZoneLightsOnlyAtFullScale) {
     FreshStart();
-    ParamDesc bar = DmRecord(48);
+    PlacedRecord bar = DmRecord(48);
     bar.value = -0.1;
     auto below = Draw(bar);
     ASSERT_EQ(below.size(), 2u);
@@ -99,7 +117,7 @@ TEST(LevelBar, OverloadZoneLightsOnlyAtFullScale) {
 
 TEST(PeakMarker, FivePixelsBelowFullScaleNineInTheOverloadZone) {
     FreshStart();
-    ParamDesc mark = DmRecord(59);
+    PlacedRecord mark = DmRecord(59);
     mark.value = -12;  // bar length 324
     EXPECT_EQ(Draw(mark), (std::vector<CopyCall>{{SlotLevelBar, 319, 0, 5, 10, mark.x + 319, mark.y, BlitMode::Copy}}));
     mark.value = 0;
@@ -114,7 +132,7 @@ TEST(PeakMarker, FivePixelsBelowFullScaleNineInTheOverloadZone) {
 
 TEST(ValueText, MinusHundredTenDbFillsEightCellsAndCutsTheNinth) {
     FreshStart();
-    ParamDesc& thr = DmRecord(9);  // 50 pixels wide at x 270
+    PlacedRecord thr = DmRecord(9);  // 50 pixels wide at x 270
     thr.value = -110;
     char text[ControlTextSize];
     ASSERT_EQ(ControlText(thr, text), 8);
@@ -140,7 +158,7 @@ TEST(ValueText, MinusHundredTenDbFillsEightCellsAndCutsTheNinth) {
 
 TEST(ValueText, LongerTextLosesItsFirstCharacters) {
     FreshStart();
-    ParamDesc release = DmRecord(54);  // "dB/s", 60 pixels: exactly 10 cells
+    PlacedRecord release = DmRecord(54);  // "dB/s", 60 pixels: exactly 10 cells
     release.width = 50;                // 8 cells and a cut one
     release.value = 1000;
     auto copies = Draw(release);
@@ -172,7 +190,7 @@ TEST(ValueText, TextsOfEachKind) {
         {0, NaN, "-- "},
     };
     for (const auto& c : cases) {
-        ParamDesc r = DmRecord(c.id);
+        PlacedRecord r = DmRecord(c.id);
         r.value = c.value;
         ControlText(r, text);
         EXPECT_STREQ(text, c.shown) << "id " << c.id << " at " << c.value;
@@ -192,7 +210,7 @@ TEST(ValueText, CharactersWithoutAGlyphShowAsBlanks) {
 
 TEST(Toggle, UpperHalfOnLowerHalfOff) {
     FreshStart();
-    ParamDesc sw = DmRecord(24);  // De-esser On/Off, 90 x 10
+    PlacedRecord sw = DmRecord(24);  // De-esser On/Off, 90 x 10
     sw.value = 1;
     EXPECT_EQ(Draw(sw), (std::vector<CopyCall>{{5, 0, 0, 90, 10, 360, 10, BlitMode::Copy}}));
     sw.value = 0.5;  // not above 0.5: off
@@ -212,7 +230,7 @@ TEST(RisingBar, SegmentsFromTheBottom) {
         int lit;
     } cases[] = {{-3, 0}, {-1, 3}, {0, 3}, {5.9, 6}, {6, 9}, {54, 55}, {55, 55}, {100, 55}};
     for (const auto& c : cases) EXPECT_EQ(RisingLength(c.v, 0, 55, 55, 3, false), c.lit) << c.v;
-    ParamDesc alc = Record(ControlKind::RisingBar, 3, 6, 0, 55, 3, 650, 30, 10, 55);
+    PlacedRecord alc = Record(ControlKind::RisingBar, 3, 6, 0, 55, 3, 650, 30, 10, 55);
     EXPECT_EQ(Draw(alc), (std::vector<CopyCall>{{3, 10, 0, 10, 46, 650, 30, BlitMode::Copy},
                                                 {3, 0, 46, 10, 9, 650, 76, BlitMode::Copy}}));
 }
@@ -226,7 +244,7 @@ TEST(RisingOverBar, TopThreeSegmentsOnlyAtFullScale) {
 
 TEST(ReductionMeter, HangsFromTheTopAndGrowsTowardsMin) {
     FreshStart();
-    ParamDesc m = DmRecord(46);  // -50 to 0, 10 x 55 at 330, 30
+    PlacedRecord m = DmRecord(46);  // -50 to 0, 10 x 55 at 330, 30
     m.value = 0;
     EXPECT_EQ(Draw(m), (std::vector<CopyCall>{{3, 10, 0, 10, 55, 330, 30, BlitMode::Copy}}));
     m.value = -50;
@@ -238,7 +256,7 @@ TEST(ReductionMeter, HangsFromTheTopAndGrowsTowardsMin) {
 
 TEST(NeedleMeter, PointerOfUpToSixPixels) {
     FreshStart();
-    ParamDesc m = DmRecord(64);  // -1 to 1, 10 x 55 at 600, 185
+    PlacedRecord m = DmRecord(64);  // -1 to 1, 10 x 55 at 600, 185
     m.value = 0;                 // level 30
     EXPECT_EQ(Draw(m), (std::vector<CopyCall>{{6, 10, 0, 10, 55, 600, 185, BlitMode::Copy},
                                               {6, 0, 25, 10, 6, 600, 210, BlitMode::Copy}}));
@@ -249,7 +267,7 @@ TEST(NeedleMeter, PointerOfUpToSixPixels) {
 }
 
 TEST(SegmentKinds, PointPeakAndOverPeak) {
-    ParamDesc r = Record(ControlKind::PointMeter, 13, -10, -30.5, 0.5, 2, 27, 10, 10, 125);
+    PlacedRecord r = Record(ControlKind::PointMeter, 13, -10, -30.5, 0.5, 2, 27, 10, 10, 125);
     // L = trunc(20.5 * 125 / 31) = 82, raised to 84: one segment at row 41.
     EXPECT_EQ(Draw(r), (std::vector<CopyCall>{{13, 10, 0, 10, 125, 27, 10, BlitMode::Copy},
                                               {13, 0, 41, 10, 2, 27, 51, BlitMode::Copy}}));
@@ -263,7 +281,7 @@ TEST(SegmentKinds, PointPeakAndOverPeak) {
 // ---- scales and legends ----
 
 TEST(Scale, NumbersFromMaxDownOredAboveTheirPlace) {
-    ParamDesc s = Record(ControlKind::Scale, 9, 0, -40, 0, 10, 2, 35, 20, 123);
+    PlacedRecord s = Record(ControlKind::Scale, 9, 0, -40, 0, 10, 2, 35, 20, 123);
     const auto copies = Draw(s);
     // Five numbers, four cells each (three full, one cut to 2 pixels).
     ASSERT_EQ(copies.size(), 20u);
@@ -285,16 +303,16 @@ TEST(Scale, WithoutAWholeStepNothingIsDrawn) {
     // Before the analyser layout gives the scales a step they would loop
     // for ever; they draw nothing instead.
     for (double step : {0.0, 0.5, -10.0, NaN, Inf}) {
-        ParamDesc s = Record(ControlKind::Scale, 9, 0, -40, 0, step, 2, 35, 20, 123);
+        PlacedRecord s = Record(ControlKind::Scale, 9, 0, -40, 0, step, 2, 35, 20, 123);
         EXPECT_TRUE(Draw(s).empty()) << step;
     }
-    ParamDesc s = Record(ControlKind::Scale, 9, 0, -Inf, 0, 10, 2, 35, 20, 123);
+    PlacedRecord s = Record(ControlKind::Scale, 9, 0, -Inf, 0, 10, 2, 35, 20, 123);
     EXPECT_TRUE(Draw(s).empty());
 }
 
 TEST(Legend, LabelsCentredOnTheirPlaces) {
     FreshStart();
-    ParamDesc legend = Unit.tables.display[2];  // BandLegend10A, x 30, 112 wide, max 4
+    PlacedRecord legend = PlacedAt(TableAnalyserDisplay, 2);  // BandLegend10A, x 30, 112 wide, max 4
     const auto copies = Draw(legend);
     // "31.5", "125", "500", "2k", "8k": 4 + 3 + 3 + 2 + 2 glyphs.
     ASSERT_EQ(copies.size(), 14u);
@@ -307,7 +325,7 @@ TEST(Legend, LabelsCentredOnTheirPlaces) {
 
 TEST(Legend, SingleLabelEndsAtTheRightEdge) {
     FreshStart();
-    ParamDesc over = Unit.tables.display[6];  // "OVR", max 0, 20 wide at 30
+    PlacedRecord over = PlacedAt(TableAnalyserDisplay, 6);  // "OVR", max 0, 20 wide at 30
     EXPECT_EQ(Draw(over).front(), (CopyCall{9, 6 * ('R' - 32), 0, 6, 10, 44, 140, BlitMode::Or}));
     over.max = 0.5;  // no whole second label: drawn as the single one
     EXPECT_EQ(Draw(over).size(), 3u);
@@ -335,12 +353,12 @@ TEST(NonFinite, MetersShowEmptyOrFull) {
 }
 
 TEST(NonFinite, NothingLightsForNaN) {
-    ParamDesc bar = Record(ControlKind::LevelBar, 4, NaN, -80, 0, 0, 0, 0, 432, 10);
+    PlacedRecord bar = Record(ControlKind::LevelBar, 4, NaN, -80, 0, 0, 0, 0, 432, 10);
     EXPECT_EQ(Draw(bar), (std::vector<CopyCall>{{4, 0, 10, 432, 10, 0, 0, BlitMode::Copy}}));
-    ParamDesc mark = bar;
+    PlacedRecord mark = bar;
     mark.kind = ControlKind::PeakMarker;
     EXPECT_TRUE(Draw(mark).empty());
-    ParamDesc red = Record(ControlKind::ReductionMeter, 3, NaN, -50, 0, 3, 0, 0, 10, 55);
+    PlacedRecord red = Record(ControlKind::ReductionMeter, 3, NaN, -50, 0, 3, 0, 0, 10, 55);
     EXPECT_EQ(Draw(red), (std::vector<CopyCall>{{3, 10, 0, 10, 55, 0, 0, BlitMode::Copy}}));
 }
 
@@ -349,20 +367,23 @@ TEST(NonFinite, NothingLightsForNaN) {
 TEST(DrawMarkedControls, DrawsMarkedRecordsAndClearsTheirBits) {
     FreshStart();
     Unit.tables.dualMono[5].flags |= Redraw;            // Low Cut On/Off
-    Unit.tables.dualMono[58].flags |= Redraw | Hidden;  // level bar, hidden
+    ParamPlace places[DualMonoCount];
+    std::copy(FixedPlaces(TableDualMono), FixedPlaces(TableDualMono) + DualMonoCount, places);
+    Unit.tables.dualMono[58].flags |= Redraw;           // level bar, hidden
+    places[58].hidden = true;
     Unit.tables.dualMono[6].flags |= SendPending;       // not marked: stays
     Recorder rec;
-    DrawMarkedControls(RecordingCanvas(&rec), Unit.tables.dualMono, DualMonoCount, false);
+    DrawMarkedControls(RecordingCanvas(&rec), Unit.tables.dualMono, places, DualMonoCount, false);
     ASSERT_EQ(rec.copies.size(), 1u);
     EXPECT_EQ(rec.copies[0].dstX, 90);
     EXPECT_EQ(Unit.tables.dualMono[5].flags & Redraw, 0u);
-    EXPECT_EQ(Unit.tables.dualMono[58].flags, uint32_t(Hidden));  // cleared but not drawn
+    EXPECT_EQ(Unit.tables.dualMono[58].flags, 0u);  // cleared but not drawn
     EXPECT_EQ(Unit.tables.dualMono[6].flags, uint32_t(SendPending));
 
     rec.copies.clear();
-    DrawMarkedControls(RecordingCanvas(&rec), Unit.tables.dualMono, DualMonoCount, true);
+    DrawMarkedControls(RecordingCanvas(&rec), Unit.tables.dualMono, places, DualMonoCount, true);
     for (const CopyCall& c : rec.copies) {
-        const ParamDesc& bar = Unit.tables.dualMono[58];
+        const ParamPlace& bar = places[58];
         const bool insideHidden = c.dstY == bar.y && c.dstX >= bar.x && c.height == 10 && c.slot == 4 &&
                                   c.width > 9;  // the hidden bar's own pieces
         EXPECT_FALSE(insideHidden) << c;
@@ -372,8 +393,10 @@ TEST(DrawMarkedControls, DrawsMarkedRecordsAndClearsTheirBits) {
 TEST(DrawMarkedControls, HiddenRecordLeavesThePanelUntouched) {
     FreshStart();
     Painted p;
-    Unit.tables.dualMono[9].flags |= Hidden;  // Expander Threshold Left
-    DrawMarkedControls(CanvasOf(&p.canvas), Unit.tables.dualMono, DualMonoCount, true);
+    ParamPlace places[DualMonoCount];
+    std::copy(FixedPlaces(TableDualMono), FixedPlaces(TableDualMono) + DualMonoCount, places);
+    places[9].hidden = true;  // Expander Threshold Left
+    DrawMarkedControls(CanvasOf(&p.canvas), Unit.tables.dualMono, places, DualMonoCount, true);
     for (int y = 30; y < 40; ++y)
         for (int x = 270; x < 320; ++x) ASSERT_EQ(p.At(x, y), Painted::Ground) << x << "," << y;
     EXPECT_NE(p.At(272, 45), Painted::Ground);  // the ratio below is drawn
@@ -381,25 +404,27 @@ TEST(DrawMarkedControls, HiddenRecordLeavesThePanelUntouched) {
 
 TEST(HitTest, EdgesIncludedHiddenNeverHit) {
     FreshStart();
-    const ParamDesc& thr = DmRecord(9);  // 270, 30, 50 x 10
+    ParamPlace places[DualMonoCount];
+    std::copy(FixedPlaces(TableDualMono), FixedPlaces(TableDualMono) + DualMonoCount, places);
+    const ParamPlace& thr = places[9];  // 270, 30, 50 x 10
     EXPECT_TRUE(HitsControl(thr, 270, 30));
     EXPECT_TRUE(HitsControl(thr, 320, 40));  // right and bottom edge
     EXPECT_FALSE(HitsControl(thr, 269, 35));
     EXPECT_FALSE(HitsControl(thr, 321, 35));
     EXPECT_FALSE(HitsControl(thr, 300, 41));
-    EXPECT_EQ(NextHitControl(Unit.tables.dualMono, DualMonoCount, 0, 300, 35), 9);
-    Unit.tables.dualMono[9].flags |= Hidden;
-    EXPECT_FALSE(HitsControl(Unit.tables.dualMono[9], 300, 35));
-    EXPECT_EQ(NextHitControl(Unit.tables.dualMono, DualMonoCount, 0, 300, 35), -1);
+    EXPECT_EQ(NextHitControl(places, DualMonoCount, 0, 300, 35), 9);
+    places[9].hidden = true;
+    EXPECT_FALSE(HitsControl(places[9], 300, 35));
+    EXPECT_EQ(NextHitControl(places, DualMonoCount, 0, 300, 35), -1);
 }
 
 TEST(HitTest, EveryRecordUnderThePointInTableOrder) {
     FreshStart();
     // A level bar and its peak mark share their rectangle.
-    int first = NextHitControl(Unit.tables.dualMono, DualMonoCount, 0, 200, 190);
+    int first = NextHitControl(FixedPlaces(TableDualMono), DualMonoCount, 0, 200, 190);
     ASSERT_EQ(first, 58);
-    EXPECT_EQ(NextHitControl(Unit.tables.dualMono, DualMonoCount, first + 1, 200, 190), 60);
-    EXPECT_EQ(NextHitControl(Unit.tables.dualMono, DualMonoCount, 61, 200, 190), -1);
+    EXPECT_EQ(NextHitControl(FixedPlaces(TableDualMono), DualMonoCount, first + 1, 200, 190), 60);
+    EXPECT_EQ(NextHitControl(FixedPlaces(TableDualMono), DualMonoCount, 61, 200, 190), -1);
     EXPECT_EQ(NextHitControl(nullptr, 5, 0, 200, 190), -1);
 }
 
@@ -410,27 +435,29 @@ TEST(Bounds, EveryRectangleFitsItsBitmap) {
     for (int t = TableDualMono; t <= TableAnalyser; ++t) {
         const ParamDesc* table = TableByNumber(Unit.tables, t);
         for (int i = 0; i < TableRecordCount(t); ++i) {
-            const ParamDesc& r = table[i];
+            const ParamDesc& record = table[i];
+            const ParamPlace& r = FixedPlaces(t)[i];
+            const char* const name = record.name;
             const PanelBitmapSlot* slot = BitmapSlot(r.bitmap);
-            ASSERT_NE(slot, nullptr) << r.name;
+            ASSERT_NE(slot, nullptr) << name;
             switch (r.kind) {
                 case ControlKind::Toggle:
-                    EXPECT_LE(r.width, slot->width) << r.name;
-                    EXPECT_LE(2 * r.height, slot->height) << r.name;
+                    EXPECT_LE(r.width, slot->width) << name;
+                    EXPECT_LE(2 * r.height, slot->height) << name;
                     break;
                 case ControlKind::LevelBar:
                 case ControlKind::PeakMarker:
-                    EXPECT_LE(r.width, slot->width) << r.name;
-                    EXPECT_LE(r.height, 10) << r.name;
+                    EXPECT_LE(r.width, slot->width) << name;
+                    EXPECT_LE(r.height, 10) << name;
                     break;
                 case ControlKind::RisingBar:
                 case ControlKind::ReductionMeter:
                 case ControlKind::NeedleMeter:
-                    EXPECT_LE(r.width, 10) << r.name;
-                    EXPECT_LE(r.height, slot->height) << r.name;
+                    EXPECT_LE(r.width, 10) << name;
+                    EXPECT_LE(r.height, slot->height) << name;
                     break;
                 default:
-                    EXPECT_LE(r.height, GlyphHeight) << r.name;
+                    EXPECT_LE(r.height, GlyphHeight) << name;
             }
         }
     }
@@ -446,17 +473,17 @@ TEST(Bounds, NoValueMakesTheDrawingReadOutsideABitmap) {
         for (double v : values) {
             Painted p(900, 600);
             for (int i = 0; i < count; ++i) table[i].value = v;
-            DrawMarkedControls(CanvasOf(&p.canvas), table, count, true);
+            DrawMarkedControls(CanvasOf(&p.canvas), table, FixedPlaces(t), count, true);
             EXPECT_EQ(p.canvas.outsideReads, 0) << "table " << t << " at " << v;
         }
     }
     // Rectangles larger than their images are cut to the image.
     Painted p;
-    ParamDesc big = Record(ControlKind::Toggle, 2, 1, 0, 1, 1, 0, 0, 200, 30);
+    PlacedRecord big = Record(ControlKind::Toggle, 2, 1, 0, 1, 1, 0, 0, 200, 30);
     p.Draw(big);
-    ParamDesc tall = Record(ControlKind::ReductionMeter, 3, -20, -50, 0, 3, 0, 0, 30, 80);
+    PlacedRecord tall = Record(ControlKind::ReductionMeter, 3, -20, -50, 0, 3, 0, 0, 30, 80);
     p.Draw(tall);
-    ParamDesc none = Record(ControlKind::Numeric, 10, 5, 0, 9, 1, 0, 0, 30, 10);
+    PlacedRecord none = Record(ControlKind::Numeric, 10, 5, 0, 9, 1, 0, 0, 30, 10);
     p.Draw(none);
     EXPECT_EQ(p.canvas.outsideReads, 0);
     EXPECT_EQ(p.canvas.copies, 3);  // toggle and both meter pieces; slot 10 has no bitmap

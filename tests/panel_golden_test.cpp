@@ -162,7 +162,7 @@ TEST(Redraw, MarkedRecordsBringThePanelUpToDate) {
         r->flags |= Redraw;
     }
     canvas.copies = 0;
-    DrawMarkedControls(CanvasOf(&canvas), Unit.tables.dualMono, DualMonoCount, false);
+    DrawMarkedControls(CanvasOf(&canvas), Unit.tables.dualMono, FixedPlaces(TableDualMono), DualMonoCount, false);
     EXPECT_GT(canvas.copies, 0);
     EXPECT_LT(canvas.copies, 100);  // a dozen records, not the whole panel (about 700 copies)
     for (int i = 0; i < DualMonoCount; ++i) EXPECT_EQ(Unit.tables.dualMono[i].flags & Redraw, 0u);

@@ -2,6 +2,7 @@
 // redraw after a device frame drawing only what changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -25,6 +26,7 @@ class PanelInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FreshStart();
+        std::copy(FixedPlaces(TableDualMono), FixedPlaces(TableDualMono) + DualMonoCount, places);
         drag = PanelDragState{};
         Unit.link.transmitCount = 0;
         Unit.link.unsavedChanges = 0;
@@ -32,9 +34,10 @@ protected:
 
     // A press in the middle of the record's rectangle, then moves to
     // y offsets from the press (negative is up).
-    void Press(const ParamDesc& r, bool shift = false) {
+    void Press(const ParamDesc& record, bool shift = false) {
+        const ParamPlace& r = PlaceOf(Unit, record);
         pressY = r.y + r.height / 2;
-        PanelPress(Unit, Unit.tables.dualMono, DualMonoCount, r.x + r.width / 2, pressY, shift, drag);
+        PanelPress(Unit, Unit.tables.dualMono, places, DualMonoCount, r.x + r.width / 2, pressY, shift, drag);
     }
     void MoveBy(int dy, bool shift = false) {
         PanelDragTo(Unit, Unit.tables.dualMono, DualMonoCount, pressY + dy, shift, drag);
@@ -42,6 +45,7 @@ protected:
     void Release() { PanelRelease(Unit, Unit.tables.dualMono, DualMonoCount, drag); }
 
     PanelDragState drag{};
+    ParamPlace places[DualMonoCount];  // the Dual Mono panel's, which a test may change
     int pressY = 0;
 };
 
@@ -177,16 +181,17 @@ TEST_F(PanelInputTest, PressesHitTheEdgesAndMissHiddenRecordsAndReadouts) {
     } points[] = {{90, 45, true}, {140, 55, true}, {140, 45, true}, {90, 55, true},
                   {141, 50, false}, {89, 50, false}, {100, 56, false}, {100, 44, false}};
     for (const auto& p : points) {
-        PanelPress(Unit, Unit.tables.dualMono, DualMonoCount, p.x, p.y, false, drag);
+        PanelPress(Unit, Unit.tables.dualMono, places, DualMonoCount, p.x, p.y, false, drag);
         EXPECT_EQ((lowCut.flags & Dragging) != 0, p.hit) << p.x << "," << p.y;
         Release();
     }
 
-    lowCut.flags |= Hidden;
-    PanelPress(Unit, Unit.tables.dualMono, DualMonoCount, 100, 50, false, drag);
+    ParamPlace& lowCutPlace = places[&lowCut - Unit.tables.dualMono];
+    lowCutPlace.hidden = true;
+    PanelPress(Unit, Unit.tables.dualMono, places, DualMonoCount, 100, 50, false, drag);
     EXPECT_EQ(lowCut.flags & Dragging, 0u);
     EXPECT_FALSE(drag.dragging);
-    lowCut.flags &= ~static_cast<uint32_t>(Hidden);
+    lowCutPlace.hidden = false;
 
     ParamDesc& damping = Dm(12);  // a Readout: no drag
     Press(damping);
@@ -197,7 +202,8 @@ TEST_F(PanelInputTest, PressesHitTheEdgesAndMissHiddenRecordsAndReadouts) {
 
 TEST_F(PanelInputTest, ASwitchFlipsOnEveryPress) {
     ParamDesc& link = Dm(17);  // "Expander Link L/R", off
-    EXPECT_TRUE(PanelPress(Unit, Unit.tables.dualMono, DualMonoCount, link.x + 1, link.y + 1, false, drag));
+    const ParamPlace& linkAt = PlaceOf(Unit, link);
+    EXPECT_TRUE(PanelPress(Unit, Unit.tables.dualMono, places, DualMonoCount, linkAt.x + 1, linkAt.y + 1, false, drag));
     EXPECT_EQ(link.value, 1.0);
     EXPECT_EQ(link.flags & UserChangeFlags, UserChangeFlags);
     EXPECT_EQ(Unit.link.transmitCount, DragHoldFrames);
@@ -206,20 +212,20 @@ TEST_F(PanelInputTest, ASwitchFlipsOnEveryPress) {
     Release();  // the release does nothing to it
     EXPECT_EQ(link.value, 1.0);
 
-    EXPECT_TRUE(PanelPress(Unit, Unit.tables.dualMono, DualMonoCount, link.x + 1, link.y + 1, false, drag));
+    EXPECT_TRUE(PanelPress(Unit, Unit.tables.dualMono, places, DualMonoCount, linkAt.x + 1, linkAt.y + 1, false, drag));
     EXPECT_EQ(link.value, 0.0);
 
     link.value = 0.7;  // anything above 0.5 counts as on
-    PanelPress(Unit, Unit.tables.dualMono, DualMonoCount, link.x, link.y, false, drag);
+    PanelPress(Unit, Unit.tables.dualMono, places, DualMonoCount, linkAt.x, linkAt.y, false, drag);
     EXPECT_EQ(link.value, 0.0);
 
-    EXPECT_FALSE(PanelPress(Unit, Unit.tables.dualMono, DualMonoCount, 5, 5, false, drag)) << "nothing there";
+    EXPECT_FALSE(PanelPress(Unit, Unit.tables.dualMono, places, DualMonoCount, 5, 5, false, drag)) << "nothing there";
 }
 
 TEST_F(PanelInputTest, APressElsewhereOrADoubleClickStopsEveryDrag) {
     ParamDesc& lowCut = Dm(6);
     Press(lowCut);
-    PanelPress(Unit, Unit.tables.dualMono, DualMonoCount, 5, 5, false, drag);
+    PanelPress(Unit, Unit.tables.dualMono, places, DualMonoCount, 5, 5, false, drag);
     EXPECT_EQ(lowCut.flags & Dragging, 0u);
 
     Press(lowCut);
@@ -386,7 +392,8 @@ TEST_F(PanelInputTest, DialogTextsShowLimitsWithTheirUnit) {
 // ---- the redraw after a device frame ----
 
 // Whether every copy lands inside the record's rectangle.
-bool AllInside(const std::vector<CopyCall>& copies, const ParamDesc& r) {
+bool AllInside(const std::vector<CopyCall>& copies, const ParamDesc& record) {
+    const ParamPlace& r = PlaceOf(Unit, record);
     for (const CopyCall& c : copies)
         if (c.dstX < r.x || c.dstY < r.y || c.dstX + c.width > r.x + r.width ||
             c.dstY + c.height > r.y + r.height)
@@ -398,19 +405,19 @@ TEST_F(PanelInputTest, ARedrawAfterAFrameDrawsOnlyWhatChanged) {
     UnitFrameState s = DefaultState(FunctionDualMono);
     Feed(FrameOf(s));
     Recorder first;
-    DrawMarkedControls(RecordingCanvas(&first), Unit.tables.dualMono, DualMonoCount, false);
+    DrawMarkedControls(RecordingCanvas(&first), Unit.tables.dualMono, FixedPlaces(TableDualMono), DualMonoCount, false);
 
     // The same frame again: nothing has changed, nothing is drawn.
     Feed(FrameOf(s));
     Recorder same;
-    DrawMarkedControls(RecordingCanvas(&same), Unit.tables.dualMono, DualMonoCount, false);
+    DrawMarkedControls(RecordingCanvas(&same), Unit.tables.dualMono, FixedPlaces(TableDualMono), DualMonoCount, false);
     EXPECT_TRUE(same.copies.empty()) << same.copies.size() << " copies, the first is " << same.copies.front();
 
     // One setting from the unit: that control alone.
     s.settings[7] = 120;  // Low Cut Frequency Right
     Feed(FrameOf(s));
     Recorder one;
-    DrawMarkedControls(RecordingCanvas(&one), Unit.tables.dualMono, DualMonoCount, false);
+    DrawMarkedControls(RecordingCanvas(&one), Unit.tables.dualMono, FixedPlaces(TableDualMono), DualMonoCount, false);
     EXPECT_TRUE(AllInside(one.copies, Dm(7)));
     for (int i = 0; i < DualMonoCount; ++i) EXPECT_EQ(Unit.tables.dualMono[i].flags & Redraw, 0u) << i;
 
@@ -418,7 +425,7 @@ TEST_F(PanelInputTest, ARedrawAfterAFrameDrawsOnlyWhatChanged) {
     s.meters.level[1] = 4194304;
     Feed(FrameOf(s));
     Recorder meter;
-    DrawMarkedControls(RecordingCanvas(&meter), Unit.tables.dualMono, DualMonoCount, false);
+    DrawMarkedControls(RecordingCanvas(&meter), Unit.tables.dualMono, FixedPlaces(TableDualMono), DualMonoCount, false);
     EXPECT_TRUE(AllInside(meter.copies, Dm(49)));
 }
 

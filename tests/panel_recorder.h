@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/param_tables.h"
+#include "panel/panel_places.h"
 #include "panel/panel_canvas.h"
 #include "tools/render/soft_canvas.h"
 
@@ -39,10 +40,18 @@ inline PanelCanvas RecordingCanvas(Recorder* recorder) {
     return c;
 }
 
+// A record with its place on a panel, as the drawing tests build and change
+// them.
+struct PlacedRecord : ParamDesc {
+    int32_t x, y, width, height;
+    bool hidden;
+    ParamPlace Place() const { return {kind, bitmap, min, max, step, labels, x, y, width, height, hidden}; }
+};
+
 // A record with the fields the drawing reads.
-inline ParamDesc Record(ControlKind kind, int slot, double value, double lo, double hi, double step,
-                        int x, int y, int w, int h) {
-    ParamDesc r{};
+inline PlacedRecord Record(ControlKind kind, int slot, double value, double lo, double hi, double step,
+                           int x, int y, int w, int h) {
+    PlacedRecord r{};
     r.kind = kind;
     r.bitmap = slot;
     r.value = value;

@@ -133,15 +133,16 @@ TEST(PixelCanvas, PaintsAsTheSoftwareCanvas) {
         if (type == PanelAnalyser) std::fill(start.pixels.begin(), start.pixels.end(), 0u);
         PixelTarget p(start);
         const PanelCanvas canvas = PixelCanvas(&p.target);
+        AnalyserPlaces places = StartAnalyserPlaces();
         if (type == PanelAnalyser) {
-            PaintAnalyserBackground(canvas, LayOutAnalyserPanel(Unit.tables), start.width, start.height);
+            PaintAnalyserBackground(canvas, LayOutAnalyserPanel(Unit.tables, places), start.width, start.height);
         } else {
             const std::vector<uint32_t> background = LoadedBackground(type);
             std::copy(background.begin(), background.end(), p.pixels.begin());
         }
         int count = 0;
         ParamDesc* table = RenderTable(Unit.tables, type, &count);
-        DrawMarkedControls(canvas, table, count, true);
+        DrawMarkedControls(canvas, table, type == PanelAnalyser ? places.at : RenderPlaces(soft, type), count, true);
         EXPECT_TRUE(p.pixels == soft.target.pixels) << "panel type " << type;
     }
     FreshStart();

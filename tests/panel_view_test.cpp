@@ -29,7 +29,8 @@ TEST(PanelView, DrawsEveryPanelAsTheRenderToolWithTheTablesUntouched) {
             for (int i = 0; i < TableRecordCount(t); ++i) {
                 EXPECT_EQ(a[i].flags, b[i].flags) << t << " " << i;
                 EXPECT_EQ(a[i].kind, b[i].kind) << t << " " << i;
-                EXPECT_EQ(a[i].x, b[i].x) << t << " " << i;
+                EXPECT_EQ(a[i].min, b[i].min) << t << " " << i;
+                EXPECT_EQ(a[i].max, b[i].max) << t << " " << i;
             }
         }
 

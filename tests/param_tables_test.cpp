@@ -93,13 +93,14 @@ TEST_F(ParamTables, EveryRectangleLiesInsideItsPanel) {
     for (const TableInfo& t : MainTables) {
         const ParamDesc* table = TableByNumber(Unit.tables, t.number);
         for (int i = 0; i < TableRecordCount(t.number); ++i) {
-            const ParamDesc& r = table[i];
-            EXPECT_GE(r.x, 0) << r.name;
-            EXPECT_GE(r.y, 0) << r.name;
-            EXPECT_GT(r.width, 0) << r.name;
-            EXPECT_GT(r.height, 0) << r.name;
-            EXPECT_LE(r.x + r.width, t.width) << r.name;
-            EXPECT_LE(r.y + r.height, t.height) << r.name;
+            const char* const name = table[i].name;
+            const ParamPlace& r = FixedPlaces(t.number)[i];
+            EXPECT_GE(r.x, 0) << name;
+            EXPECT_GE(r.y, 0) << name;
+            EXPECT_GT(r.width, 0) << name;
+            EXPECT_GT(r.height, 0) << name;
+            EXPECT_LE(r.x + r.width, t.width) << name;
+            EXPECT_LE(r.y + r.height, t.height) << name;
         }
     }
 }
@@ -110,12 +111,12 @@ TEST_F(ParamTables, NoTwoEditableControlsOverlap) {
         const int n = TableRecordCount(t.number);
         for (int i = 0; i < n; ++i) {
             for (int j = i + 1; j < n; ++j) {
-                const ParamDesc& a = table[i];
-                const ParamDesc& b = table[j];
-                if (!Editable(a.kind) || !Editable(b.kind)) continue;
+                if (!Editable(table[i].kind) || !Editable(table[j].kind)) continue;
+                const ParamPlace& a = FixedPlaces(t.number)[i];
+                const ParamPlace& b = FixedPlaces(t.number)[j];
                 const bool overlap = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
                                      b.y < a.y + a.height;
-                EXPECT_FALSE(overlap) << a.name << " and " << b.name << " in table " << t.number;
+                EXPECT_FALSE(overlap) << table[i].name << " and " << table[j].name << " in table " << t.number;
             }
         }
     }
@@ -148,6 +149,8 @@ TEST_F(ParamTables, StereoIsDualMonoWithoutTheRightChannelSettings) {
         }
         ASSERT_NE(st, nullptr) << dm.name;
         ++common;
+        const ParamPlace& dmAt = PlaceOf(Unit, dm);
+        const ParamPlace& stAt = PlaceOf(Unit, *st);
         EXPECT_EQ(st->kind, dm.kind) << dm.name;
         EXPECT_EQ(st->bitmap, dm.bitmap) << dm.name;
         EXPECT_EQ(st->value, dm.value) << dm.name;
@@ -158,8 +161,8 @@ TEST_F(ParamTables, StereoIsDualMonoWithoutTheRightChannelSettings) {
         EXPECT_STREQ(st->unit, dm.unit) << dm.name;
         EXPECT_EQ(st->labels, dm.labels) << dm.name;
         EXPECT_EQ(st->helpContext, dm.helpContext) << dm.name;
-        EXPECT_EQ(st->width, dm.width) << dm.name;
-        EXPECT_EQ(st->height, dm.height) << dm.name;
+        EXPECT_EQ(stAt.width, dmAt.width) << dm.name;
+        EXPECT_EQ(stAt.height, dmAt.height) << dm.name;
 
         std::string name = dm.name;
         if (renamed.count(dm.id)) {
@@ -170,8 +173,8 @@ TEST_F(ParamTables, StereoIsDualMonoWithoutTheRightChannelSettings) {
         if (dm.id == 11) name = "Expander Relaese";  // as the unit's manual spells it
         EXPECT_EQ(name, st->name);
 
-        EXPECT_EQ(st->y != dm.y, moved.count(dm.id) == 1) << dm.name;
-        EXPECT_EQ(st->x != dm.x, movedAcross.count(dm.id) == 1) << dm.name;
+        EXPECT_EQ(stAt.y != dmAt.y, moved.count(dm.id) == 1) << dm.name;
+        EXPECT_EQ(stAt.x != dmAt.x, movedAcross.count(dm.id) == 1) << dm.name;
     }
     EXPECT_EQ(common, StereoCount);
 }

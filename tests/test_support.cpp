@@ -16,6 +16,14 @@
 
 UnitSession Unit;
 
+const ParamPlace& PlaceOf(const UnitSession& session, const ParamDesc& record) {
+    const ParamTables& t = session.tables;
+    const ParamDesc* p = &record;
+    if (p >= t.stereo && p < t.stereo + StereoCount) return FixedPlaces(TableStereo)[p - t.stereo];
+    if (p >= t.analyser && p < t.analyser + AnalyserCount) return FixedPlaces(TableAnalyser)[p - t.analyser];
+    return FixedPlaces(TableDualMono)[p - t.dualMono];
+}
+
 void FreshStart() {
     ResetFakes();
     StartSession(Unit, FakeLinkSeams(Fake));

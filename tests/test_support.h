@@ -12,6 +12,7 @@
 
 #include "link/device_codec.h"
 #include "link/unit_session.h"
+#include "panel/panel_places.h"
 
 // The session the core tests drive (static: a session is too large for a
 // stack), its seams recording into Fake.
@@ -19,6 +20,10 @@ extern UnitSession Unit;
 
 // Unit started afresh (its tables as the program starts), fakes emptied.
 void FreshStart();
+
+// Where the fixed panel of its table shows `record`, a record of table 1 to
+// 3 of `session`.
+const ParamPlace& PlaceOf(const UnitSession& session, const ParamDesc& record);
 
 // The frame for a unit state, as bytes.
 std::vector<uint8_t> FrameOf(const UnitFrameState& state);

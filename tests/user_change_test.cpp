@@ -64,8 +64,9 @@ struct UserPath {
 
 void Click(ParamDesc& r, int dy) {
     PanelDragState drag{};
-    PanelPress(Unit, Unit.tables.dualMono, DualMonoCount, r.x + 1, r.y + 1, false, drag);
-    PanelDragTo(Unit, Unit.tables.dualMono, DualMonoCount, r.y + 1 + dy, false, drag);
+    const ParamPlace& at = PlaceOf(Unit, r);
+    PanelPress(Unit, Unit.tables.dualMono, FixedPlaces(TableDualMono), DualMonoCount, at.x + 1, at.y + 1, false, drag);
+    PanelDragTo(Unit, Unit.tables.dualMono, DualMonoCount, at.y + 1 + dy, false, drag);
     PanelRelease(Unit, Unit.tables.dualMono, DualMonoCount, drag);
 }
 

@@ -108,7 +108,8 @@ protected:
     void SetUp() override { FreshStart(); }
     static void Set(int id, double v) { FindParam(Unit.tables, TableAnalyser, id)->value = v; }
     static std::pair<int, int> LaidOut() {
-        const AnalyserLayout l = LayOutAnalyserPanel(Unit.tables);
+        AnalyserPlaces places = StartAnalyserPlaces();
+        const AnalyserLayout l = LayOutAnalyserPanel(Unit.tables, places);
         return {l.clientWidth, l.clientHeight};
     }
 };

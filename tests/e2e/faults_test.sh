@@ -259,12 +259,17 @@ say "all $((${#WANT[@]} - 1)) edited settings and the unit's own change hold, in
 say "the unit took $(grep -c -v '^#' "$HOST_LOG") answers and rejected $(grep -c '^# invalid' "$HOST_LOG") spoiled ones"
 
 # The panel on the screen shows the saved values: every field of the 48
-# settings as the software canvas paints it (their records: id, name and
-# rectangle, from the Dual Mono table).
-FIELDS=$(awk '/^const ParamDesc DualMonoData/ { on = 1; next } on && /^};/ { on = 0 } on' "$QIV_ROOT/model/param_data.cpp" |
-    awk -F', ' '$3 ~ /K::(Numeric|Toggle|Choice|CyclicChoice)$/ {
-        id = substr($1, index($1, "{") + 1); name = $2; gsub(/"/, "", name)
-        print id "|" name "|" $11 "|" $12 "|" $13 "|" $14 }')
+# settings as the software canvas paints it (their records: id and name from
+# the Dual Mono table, and beside each its rectangle on the Dual Mono panel).
+DM_RECORDS=$(awk '/^const ParamDesc DualMonoData/ { on = 1; next } on && /^};/ { on = 0 } on' "$QIV_ROOT/model/param_data.cpp")
+DM_RECTS=$(awk '/^const PlaceRect DualMonoRects/ { on = 1; next } on && /^};/ { on = 0 } on' "$QIV_ROOT/panel/panel_places.cpp" |
+    sed 's/[{}]//g; s/,  *\/\/.*//')
+[ "$(echo "$DM_RECORDS" | wc -l)" -eq "$(echo "$DM_RECTS" | wc -l)" ] || fail "the Dual Mono records and rectangles differ in number"
+FIELDS=$(paste -d'#' <(echo "$DM_RECORDS") <(echo "$DM_RECTS") |
+    awk -F'#' '{ n = split($1, f, ", "); split($2, r, ", ") }
+        f[3] ~ /K::(Numeric|Toggle|Choice|CyclicChoice)$/ {
+        id = substr(f[1], index(f[1], "{") + 1); name = f[2]; gsub(/"/, "", name); gsub(/ /, "", r[1])
+        print id "|" name "|" r[1] "|" r[2] "|" r[3] "|" r[4] }')
 [ "$(echo "$FIELDS" | wc -l)" -eq 48 ] || fail "found $(echo "$FIELDS" | wc -l) settings in the Dual Mono table, not 48"
 render_args=()
 while IFS='|' read -r id name _ _ _ _; do

@@ -189,13 +189,14 @@ constexpr Box NoBox = {0, 0, -1, -1};
 Box BoxOf(const ArtBox& a) { return {a.x, a.y, a.x + a.width - 1, a.y + a.height - 1}; }
 
 // The control with its bezel ring.
-Box FramedBox(const ParamDesc& r) { return {r.x - 1, r.y - 1, r.x + r.width, r.y + r.height}; }
+Box FramedBox(const ParamPlace& r) { return {r.x - 1, r.y - 1, r.x + r.width, r.y + r.height}; }
 
-bool Drawn(const ParamDesc& r) { return r.kind != ControlKind::None && (r.flags & Hidden) == 0; }
+bool Drawn(const ParamPlace& r) { return r.kind != ControlKind::None && !r.hidden; }
 
 struct Layout {
     const PanelPlan* plan;
     const ParamDesc* table;
+    const ParamPlace* places;  // beside `table`
     int count;
     int width, height;
     PanelArt art;
@@ -216,7 +217,7 @@ struct Layout {
         for (const int* id = s.ids; *id >= 0; ++id) {
             const int pos = PositionOf(*id);
             if (pos < 0) continue;
-            b.Add(FramedBox(table[pos]));
+            b.Add(FramedBox(places[pos]));
             for (const ArtBox& a : art.boxes)
                 if (a.record == pos && a.kind != ArtKind::Title) b.Add(BoxOf(a));
         }
@@ -268,7 +269,7 @@ void PlaceLabels(Layout& lay) {
         const LabelPlan& l = plan.labels[i];
         const int pos = lay.PositionOf(l.id);
         if (pos < 0) continue;
-        const ParamDesc& r = lay.table[pos];
+        const ParamPlace& r = lay.places[pos];
         if (l.place == Place::Share) {
             const int with = lay.PositionOf(l.share);
             if (with >= 0) lay.art.shared.push_back({pos, with});
@@ -310,7 +311,7 @@ void PlaceLabels(Layout& lay) {
 
 // A number of a vertical meter scale, right of the meter, centred on its row.
 void VerticalMark(Layout& lay, int pos, int row, const char* text, Box& extent) {
-    const ParamDesc& r = lay.table[pos];
+    const ParamPlace& r = lay.places[pos];
     row = std::min(std::max(row, r.y), r.y + r.height - 1);
     const int tx = r.x + r.width + 3;
     const int ty = row - 2;
@@ -321,7 +322,7 @@ void VerticalMark(Layout& lay, int pos, int row, const char* text, Box& extent) 
 void PlaceMeterScales(Layout& lay) {
     int lowestBar = -1, highestBar = -1;
     for (int pos = 0; pos < lay.count; ++pos) {
-        const ParamDesc& r = lay.table[pos];
+        const ParamPlace& r = lay.places[pos];
         if (!Drawn(r)) continue;
         Box extent = NoBox;
         switch (r.kind) {
@@ -357,8 +358,8 @@ void PlaceMeterScales(Layout& lay) {
                 break;
             }
             case ControlKind::LevelBar:
-                if (lowestBar < 0 || r.y > lay.table[lowestBar].y) lowestBar = pos;
-                if (highestBar < 0 || r.y < lay.table[highestBar].y) highestBar = pos;
+                if (lowestBar < 0 || r.y > lay.places[lowestBar].y) lowestBar = pos;
+                if (highestBar < 0 || r.y < lay.places[highestBar].y) highestBar = pos;
                 break;
             default:
                 break;
@@ -370,7 +371,7 @@ void PlaceMeterScales(Layout& lay) {
     if (lowestBar < 0) return;
     // dB scale under the lowest level bar: ticks on the last column of the
     // segment that a value lights last.
-    const ParamDesc& bar = lay.table[lowestBar];
+    const ParamPlace& bar = lay.places[lowestBar];
     static const int Marks[] = {-60, -50, -40, -30, -20, -10, -6, -3, 0};
     Box extent = NoBox;
     const int tickY = bar.y + bar.height + 2;
@@ -392,7 +393,7 @@ void PlaceMeterScales(Layout& lay) {
     lay.AddBox(ArtKind::Scale, extent.x0, extent.y0, extent.x1 - extent.x0 + 1, extent.y1 - extent.y0 + 1,
                lowestBar);
     // The overload zone's name at the end of the upper bar.
-    const ParamDesc& top = lay.table[highestBar];
+    const ParamPlace& top = lay.places[highestBar];
     const int ovrX = top.x + top.width + 3;
     const int ovrY = top.y + (top.height - 5) / 2;
     DrawPrint(lay.art.image, ovrX, ovrY, "OVR", TS::Small, Colour::Warn);
@@ -413,8 +414,8 @@ void PlaceSections(Layout& lay) {
         const int switchPos = sec.switchId >= 0 ? lay.PositionOf(sec.switchId) : -1;
         int cx0 = extent.x0 + 1, cx1 = extent.x1 - 1;
         if (switchPos >= 0) {
-            cx0 = lay.table[switchPos].x;
-            cx1 = lay.table[switchPos].x + lay.table[switchPos].width - 1;
+            cx0 = lay.places[switchPos].x;
+            cx1 = lay.places[switchPos].x + lay.places[switchPos].width - 1;
         }
         const int tw = TextWidth(sec.title, plan.titleStyle);
         const int tx = (cx0 + cx1 + 1 - tw) / 2;
@@ -454,8 +455,8 @@ void PlaceSections(Layout& lay) {
                 if (!(b.x1 < line.x0 || line.x1 < b.x0 || b.y1 < line.y0 || line.y1 < b.y0)) return false;
             }
             for (int i = 0; i < lay.count; ++i) {
-                if (!Drawn(lay.table[i])) continue;
-                const Box b = FramedBox(lay.table[i]);
+                if (!Drawn(lay.places[i])) continue;
+                const Box b = FramedBox(lay.places[i]);
                 if (!(b.x1 < line.x0 - 1 || line.x1 + 1 < b.x0 || b.y1 < line.y0 - 1 || line.y1 + 1 < b.y0))
                     return false;
             }
@@ -538,7 +539,7 @@ void PaintFace(Layout& lay) {
     HLine(image, 0, lay.height - 1, lay.width, Colour::FaceBottom);
     // Wells and recessed bezels of the controls.
     for (int i = 0; i < lay.count; ++i) {
-        const ParamDesc& r = lay.table[i];
+        const ParamPlace& r = lay.places[i];
         if (!Drawn(r)) continue;
         HLine(image, r.x - 1, r.y - 1, r.width + 1, Colour::BezelDark);
         VLine(image, r.x - 1, r.y - 1, r.height + 1, Colour::BezelDark);
@@ -546,7 +547,7 @@ void PaintFace(Layout& lay) {
         VLine(image, r.x + r.width, r.y - 1, r.height + 2, Colour::BezelLight);
     }
     for (int i = 0; i < lay.count; ++i) {
-        const ParamDesc& r = lay.table[i];
+        const ParamPlace& r = lay.places[i];
         if (Drawn(r)) FillRect(image, r.x, r.y, r.width, r.height, WellColourOf(r));
     }
 }
@@ -562,6 +563,15 @@ const ParamDesc* PanelTable(const ParamTables& tables, int panelType) {
     }
 }
 
+const ParamPlace* PanelPlaces(int panelType) {
+    switch (panelType) {
+        case 0: return FixedPlaces(TableDualMono);
+        case 1: return FixedPlaces(TableStereo);
+        case 2: return FixedPlaces(TableAnalyser);
+        default: return nullptr;
+    }
+}
+
 int PanelTableCount(int panelType) {
     switch (panelType) {
         case 0: return DualMonoCount;
@@ -571,7 +581,7 @@ int PanelTableCount(int panelType) {
     }
 }
 
-uint32_t WellColourOf(const ParamDesc& r) {
+uint32_t WellColourOf(const ParamPlace& r) {
     switch (r.kind) {
         case ControlKind::Numeric:
         case ControlKind::Readout:
@@ -587,10 +597,15 @@ uint32_t WellColourOf(const ParamDesc& r) {
 }
 
 PanelArt DrawPanelArt(const ParamTables& tables, int panelType) {
+    return DrawPanelArt(tables, PanelPlaces(panelType), panelType);
+}
+
+PanelArt DrawPanelArt(const ParamTables& tables, const ParamPlace* places, int panelType) {
     Layout lay;
-    if (panelType < 0 || panelType >= BitmapPanelCount) return lay.art;
+    if (panelType < 0 || panelType >= BitmapPanelCount || places == nullptr) return lay.art;
     lay.plan = &Plans[panelType];
     lay.table = PanelTable(tables, panelType);
+    lay.places = places;
     lay.count = PanelTableCount(panelType);
     lay.width = PanelBackgrounds[panelType].width;
     lay.height = PanelBackgrounds[panelType].height;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/param_tables.h"
+#include "panel/panel_places.h"
 #include "tools/artgen/bmp_io.h"
 
 enum class ArtKind {
@@ -37,15 +38,18 @@ struct PanelArt {
     std::vector<std::pair<int, int>> shared;
 };
 
-// The table of `tables` a bitmap panel (type 0 to 2) shows, and its record
-// count.
+// The table of `tables` a bitmap panel (type 0 to 2) shows, where the panel
+// shows its records, and its record count.
 const ParamDesc* PanelTable(const ParamTables& tables, int panelType);
+const ParamPlace* PanelPlaces(int panelType);
 int PanelTableCount(int panelType);
 
 // The background of panel type 0 (Dual Mono), 1 (Stereo) or 2 (analyser
-// settings), from the current contents of its table in `tables`.
+// settings), from the current contents of its table in `tables` and the
+// panel's placement (`places`, beside the table; PanelPlaces by default).
 PanelArt DrawPanelArt(const ParamTables& tables, int panelType);
+PanelArt DrawPanelArt(const ParamTables& tables, const ParamPlace* places, int panelType);
 
 // The colour the background shows under a control of this kind and bitmap
 // slot (what the control's image shows where nothing is lit or written).
-uint32_t WellColourOf(const ParamDesc& record);
+uint32_t WellColourOf(const ParamPlace& place);

@@ -57,6 +57,7 @@ PanelCanvas CountingCanvas(Counter* counter) {
 struct Replay {
     UnitSession session;
     ParamDesc* table = nullptr;
+    const ParamPlace* places = nullptr;  // where the panel shows `table`
     int count = 0;
     int panelType = 0;
     bool painted = false;
@@ -99,7 +100,7 @@ void Pass(Replay& r, bool all) {
     const PanelCanvas counted = CountingCanvas(&onSurface);
     const PanelCanvas tracked = r.shown.Canvas(&counted);
     Counter pieces{&tracked};
-    DrawMarkedControls(CountingCanvas(&pieces), r.table, r.count, all);
+    DrawMarkedControls(CountingCanvas(&pieces), r.table, r.places, r.count, all);
     r.frame.pieces += pieces.calls;
     r.frame.piecePixels += pieces.pixels;
     r.frame.surfaceCalls += onSurface.calls;
@@ -110,7 +111,7 @@ bool LikeWholePaint(Replay& r) {
     r.paint.target = r.background;
     const PanelCanvas canvas = CanvasOf(&r.paint);
     for (int i = 0; i < r.count; ++i)
-        if ((r.table[i].flags & Hidden) == 0) DrawControl(canvas, r.table[i]);
+        if (!r.places[i].hidden) DrawControl(canvas, r.table[i], r.places[i]);
     return r.paint.target.pixels == r.window.pixels;
 }
 
@@ -177,13 +178,14 @@ bool ReplayPanel(ReplayScene scene, int frames, const std::string& artFolder, bo
         !LoadPanelBackground(r.session.tables, &r.paint, artFolder, r.panelType, error))
         return false;
     r.background = r.paint.target;
+    r.places = RenderPlaces(r.paint, r.panelType);
     for (int s = 0; s < PanelBitmapSlotCount; ++s)
         r.slots[s] = {r.paint.slots[s].pixels.data(), r.paint.slots[s].width, r.paint.slots[s].height};
     const int32_t width = r.background.width, height = r.background.height;
     r.surface.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     r.onSurface = {{r.surface.data(), width, height}, SlotOf, &r};
     if (r.panelType == PanelAnalyser)
-        PaintAnalyserBackground(PixelCanvas(&r.onSurface), LayOutAnalyserPanel(r.session.tables), width, height);
+        PaintAnalyserBackground(PixelCanvas(&r.onSurface), LayOutAnalyserPanel(r.session.tables, r.paint.analyserPlaces), width, height);
     else
         std::copy(r.background.pixels.begin(), r.background.pixels.end(), r.surface.begin());
     r.window = RgbImage(width, height, 0);

@@ -90,7 +90,7 @@ bool LoadPanelBackground(ParamTables& tables, SoftCanvas* canvas, const std::str
         return true;
     }
     if (panelType == PanelAnalyser) {
-        const AnalyserLayout layout = LayOutAnalyserPanel(tables);
+        const AnalyserLayout layout = LayOutAnalyserPanel(tables, canvas->analyserPlaces);
         canvas->target = RgbImage(layout.clientWidth, layout.clientHeight, 0);
         PaintAnalyserBackground(CanvasOf(canvas), layout, layout.clientWidth, layout.clientHeight);
         return true;
@@ -119,13 +119,23 @@ ParamDesc* RenderTable(ParamTables& tables, int panelType, int* count) {
     }
 }
 
+const ParamPlace* RenderPlaces(const SoftCanvas& canvas, int panelType) {
+    switch (panelType) {
+        case 0: return FixedPlaces(TableDualMono);
+        case 1: return FixedPlaces(TableStereo);
+        case 2: return FixedPlaces(TableAnalyser);
+        case PanelAnalyser: return canvas.analyserPlaces.at;
+        default: return nullptr;
+    }
+}
+
 bool RenderPanel(ParamTables& tables, SoftCanvas* canvas, const std::string& artFolder, int panelType,
                  std::string* error) {
     if (!LoadSlotBitmaps(canvas, artFolder, error)) return false;
     if (!LoadPanelBackground(tables, canvas, artFolder, panelType, error)) return false;
     int count = 0;
     ParamDesc* table = RenderTable(tables, panelType, &count);
-    DrawMarkedControls(CanvasOf(canvas), table, count, true);
+    DrawMarkedControls(CanvasOf(canvas), table, RenderPlaces(*canvas, panelType), count, true);
     return true;
 }
 

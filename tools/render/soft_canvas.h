@@ -9,6 +9,7 @@
 #include "model/param_tables.h"
 #include "panel/panel_bitmaps.h"
 #include "panel/panel_canvas.h"
+#include "panel/panel_places.h"
 #include "tools/artgen/bmp_io.h"
 
 struct SoftCanvas {
@@ -16,6 +17,9 @@ struct SoftCanvas {
     RgbImage slots[PanelBitmapSlotCount];     // loaded bitmaps by slot
     int copies = 0;                           // copy calls so far
     int outsideReads = 0;                     // copies that asked for pixels outside a bitmap
+    // Where the analyser panel shows the analyser display, as the last
+    // background put into the target laid it out.
+    AnalyserPlaces analyserPlaces = StartAnalyserPlaces();
 };
 
 // Reads every slot's bitmap from `artFolder`. False with a reason when one
@@ -38,6 +42,9 @@ bool LoadPanelBackground(ParamTables& tables, SoftCanvas* canvas, const std::str
 
 // The table a panel type shows (null for the empty panel) and its count.
 ParamDesc* RenderTable(ParamTables& tables, int panelType, int* count);
+// Where the panel of that type on `canvas` shows its table (null for the
+// empty panel).
+const ParamPlace* RenderPlaces(const SoftCanvas& canvas, int panelType);
 
 // A paint of the panel: background, then every control of its table.
 bool RenderPanel(ParamTables& tables, SoftCanvas* canvas, const std::string& artFolder, int panelType,
