@@ -14,11 +14,14 @@
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 #include <nlohmann/json.hpp>
+
 #if QIV_TLS
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #endif
+
+#include "remote/listen_error.h"
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
@@ -497,12 +500,18 @@ bool RemoteServer::Start(std::string* error) {
     const tcp::endpoint endpoint(address, impl_->options.port);
     auto& acceptor = impl_->acceptor;
     acceptor.open(endpoint.protocol(), ec);
+    // Windows lets SO_REUSEADDR take over a port another program listens
+    // on (that program would go on getting some of the connections), and
+    // needs no option to listen again beside connections of an earlier
+    // start that are closing: there a port in use fails the start.
+#ifndef _WIN32
     if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
+#endif
     if (!ec) acceptor.bind(endpoint, ec);
     if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
     if (ec) {
         *error = "cannot listen on " + impl_->options.address + ":" + std::to_string(impl_->options.port) + ": " +
-                 ec.message();
+                 ListenErrorText(ec);
         return false;
     }
     impl_->port = acceptor.local_endpoint().port();
@@ -511,15 +520,16 @@ bool RemoteServer::Start(std::string* error) {
     return true;
 }
 
-void RemoteServer::Stop() {
+void RemoteServer::Stop(int graceMs) {
     if (!impl_->thread.joinable()) return;
-    net::post(impl_->ioc, [this] {
+    const auto grace = graceMs < 0 ? StopGrace : std::chrono::milliseconds(graceMs);
+    net::post(impl_->ioc, [this, grace] {
         impl_->CloseAll();
         // Ends as soon as every live client has answered the close (a
         // program's Exit waits for it); whoever has not within the grace is
         // dropped.
         impl_->AwaitLeaving(std::make_shared<net::steady_timer>(impl_->ioc),
-                            std::chrono::steady_clock::now() + StopGrace);
+                            std::chrono::steady_clock::now() + grace);
     });
     impl_->thread.join();
 }

@@ -98,8 +98,10 @@ public:
     // Binds and starts the server thread; false with the reason (an address
     // in use, one that is not this machine's).
     bool Start(std::string* error);
-    // Closes every client's connection and ends the thread.
-    void Stop();
+    // Closes every client's connection and ends the thread: live clients
+    // have `graceMs` (a second when negative) to answer the close before
+    // they are dropped.
+    void Stop(int graceMs = -1);
     // The port really bound (when 0 was asked for).
     uint16_t Port() const;
 

@@ -8,6 +8,7 @@
 #include <boost/asio.hpp>
 #include <nlohmann/json.hpp>
 
+#include "remote/listen_error.h"
 #include "remote/osc_subscriptions.h"
 
 namespace {
@@ -468,7 +469,7 @@ bool OscServer::Start(std::string* error) {
     if (!ec && address.is_v6() && address.is_unspecified()) m.socket.set_option(net::ip::v6_only(false), ec);
     if (!ec) m.socket.bind(at, ec);
     if (ec) {
-        *error = "OSC cannot listen on " + m.options.address + ":" + std::to_string(m.options.port) + ": " + ec.message();
+        *error = "OSC cannot listen on " + m.options.address + ":" + std::to_string(m.options.port) + ": " + ListenErrorText(ec);
         return false;
     }
     for (size_t c = 0; c < m.units.size(); ++c) m.Describe(static_cast<int>(c));
