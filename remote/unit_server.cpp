@@ -70,10 +70,12 @@ std::vector<ClientEdit> EditsOf(const std::vector<SettingChange>& changes) {
 }  // namespace
 
 struct UnitServer::Unit {
-    ServedUnit info;
+    ServedUnit info;  // as given: its number and name for the server's thread
     int channel = 0;
     std::unique_ptr<UnitHost> host;
     // The unit's thread only.
+    ServedUnit served;  // as it is now: the port may change
+    bool portChanged = false;
     LiveShadow shadow{};
     std::vector<MeterReading> meters;
     int metersFunction = -1;
@@ -136,6 +138,7 @@ bool UnitServer::Start(std::string* error) {
     for (size_t i = 0; i < options_.units.size(); ++i) {
         auto u = std::make_unique<Unit>();
         u->info = options_.units[i];
+        u->served = u->info;
         u->channel = static_cast<int>(i);
         Unit* unit = u.get();
         const ServedLinkRunner& runLink = options_.runLink;
@@ -174,10 +177,10 @@ bool UnitServer::StartOsc(std::string* error) {
     return osc_->Start(error);
 }
 
-void UnitServer::Stop() {
+void UnitServer::Stop(int graceMs) {
     // The server first: no request reaches a unit that has stopped; then
     // the units, whose last answers go nowhere.
-    if (server_) server_->Stop();
+    if (server_) server_->Stop(graceMs);
     if (osc_) osc_->Stop();
     for (auto& u : units_) u->host->Stop();
 }
@@ -198,19 +201,39 @@ uint16_t UnitServer::Port() const { return server_ ? server_->Port() : 0; }
 int UnitServer::ClientCount() const { return server_ ? server_->ClientCount() : 0; }
 uint16_t UnitServer::OscPort() const { return osc_ ? osc_->Port() : 0; }
 
+void UnitServer::SetUnitPort(size_t index, const std::string& port) {
+    if (index >= units_.size()) return;
+    Unit& u = *units_[index];
+    u.host->Post([&u, port](UnitSession&) {
+        if (u.served.port == port) return;
+        u.served.port = port;
+        u.portChanged = true;
+    });
+}
+
 void UnitServer::Observe(Unit& u, UnitSession& s, bool frame) {
     const int64_t now = NowMs();
     if (u.dragOpen && now - u.lastDragMs > DragIdleMs) u.EndDrag(s);
     u.panel.Note(s.tables, s.link.deviceFunction);
-    const std::string change = LiveChangesJson(u.info, s, &u.shadow, u.host->Frames());
-    if (!change.empty()) {
-        std::string snapshot = SnapshotJson(u.info, s, &u.shadow, u.host->Frames());
+    const std::string change = LiveChangesJson(u.served, s, &u.shadow, u.host->Frames());
+    std::string port;
+    if (u.portChanged) {
+        u.portChanged = false;
+        port = "{\"type\":\"state\",\"frame\":" + std::to_string(u.host->Frames()) +
+               ",\"port\":" + JsonString(u.served.port) + "}";
+    }
+    if (!change.empty() || !port.empty()) {
+        std::string snapshot = SnapshotJson(u.served, s, &u.shadow, u.host->Frames());
         {
             std::lock_guard<std::mutex> lock(u.mutex);
             u.snapshot = std::move(snapshot);
         }
-        if (osc_) osc_->Publish(u.channel, LiveKind::State, change);
-        server_->Publish(u.channel, LiveKind::State, change);
+        if (!change.empty()) {
+            if (osc_) osc_->Publish(u.channel, LiveKind::State, change);
+            server_->Publish(u.channel, LiveKind::State, change);
+        }
+        // OSC has no address for the port.
+        if (!port.empty()) server_->Publish(u.channel, LiveKind::State, std::move(port));
     }
     if (!frame) return;
     if (u.metersFunction != s.link.deviceFunction) {
@@ -310,7 +333,7 @@ void UnitServer::Api(const RemoteRequest& r, RemoteReply reply) {
             Unit& u = *units_[i];
             u.host->Post([&u, i, gathered, reply](UnitSession& s) {
                 std::lock_guard<std::mutex> lock(gathered->mutex);
-                gathered->parts[i] = UnitJson(u.info, s);
+                gathered->parts[i] = UnitJson(u.served, s);
                 if (--gathered->left > 0) return;
                 std::string out = "[";
                 for (const std::string& part : gathered->parts) out += (out.size() > 1 ? "," : "") + part;

@@ -43,11 +43,16 @@ public:
 
     // Listens and starts every unit's thread; false with the reason.
     bool Start(std::string* error);
-    void Stop();
+    // `graceMs` as RemoteServer::Stop takes it.
+    void Stop(int graceMs = -1);
     uint16_t Port() const;
     int ClientCount() const;
     // The OSC port really bound; 0 without OSC.
     uint16_t OscPort() const;
+    // Any thread: unit `index` (0, 1, ...) is reached on `port` from now
+    // on (the window program's user chose another); the unit's list and
+    // its live clients say so.
+    void SetUnitPort(size_t index, const std::string& port);
 
     // A hosted session's thread: after every frame it handled (`frame`),
     // when woken, and now and then between. True when client tasks ran

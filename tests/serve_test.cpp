@@ -130,6 +130,9 @@ TEST_F(ServeTest, EveryEndpointOnTwoUnits) {
     EXPECT_EQ(units[0]["memories"][1]["name"], State("a", "Memory 2"));
     EXPECT_EQ(units[1]["function"], "Stereo");
     EXPECT_EQ(units[1]["memories"].size(), 6u);
+    // Another port chosen by the program's user: the list names it.
+    server_->SetUnitPort(1, "COM9");
+    EXPECT_TRUE(WaitFor([&] { return Get("/api/units").json()[1]["port"] == "COM9"; }, CeilingMs));
 
     // Settings by number or name; selections by label, switches true/false.
     Json settings = Get("/api/units/1/settings").json();
