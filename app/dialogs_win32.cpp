@@ -12,6 +12,7 @@
 #include "app/port_enum_win32.h"
 #include "app/port_list.h"
 #include "app/shell_state.h"
+#include "app/web_remote.h"
 #include "link/link_state.h"
 #include "panel/window_geometry.h"
 #include "resources/resource_ids.h"
@@ -87,6 +88,7 @@ void PortOnOk(HWND dialog) {
         const LRESULT index = Item(dialog, IDC_PORT_LIST, CB_GETITEMDATA, static_cast<WPARAM>(selected));
         if (index >= 0 && static_cast<size_t>(index) < PortDialogEntries.size())
             SetPortName(PortDialogEntries[static_cast<size_t>(index)].name, ProgramSettings.portName);
+        WebRemotePortChanged();
         close = true;
     }
     // The chosen port takes effect at once, also after a failed connection;

@@ -649,6 +649,7 @@ LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
         ReleaseEndedPorts();
         RetryPortIfDue(window);
         PollWebRemote(false);
+        RetryWebRemote();
     }
     const WaitingRequests waiting = RequestsWaiting(MainUnit);
     if (wParam == SupervisionTimerId && LinkSupervisionTick(MainUnit)) {
@@ -799,11 +800,14 @@ void UpdateWindowTitle() {
     ComposeWindowTitle(
         {f, link.online != 0, CurrentSetupTitle[f], link.unsavedChanges != 0, link.transmitCount, compare}, title,
         sizeof title);
-    // While browsers are connected the title says how many.
-    if (const int clients = WebRemoteClients(); clients > 0) {
-        const size_t used = std::strlen(title);
+    // While browsers are connected the title says how many; a web remote
+    // turned on that cannot serve is said there too, where it is seen
+    // without a question to answer at start-up.
+    const size_t used = std::strlen(title);
+    if (const int clients = WebRemoteClients(); clients > 0)
         std::snprintf(title + used, sizeof title - used, " - %d remote client%s", clients, clients == 1 ? "" : "s");
-    }
+    else if (WebRemoteFailing())
+        std::snprintf(title + used, sizeof title - used, "%s", WebRemoteFailingTitle);
     if (std::strcmp(title, Shell.lastTitle) == 0) return;
     // The setup's file name is UTF-8, whatever the system's code page.
     SetWindowTextW(MainWindow, WideFromUtf8(title).c_str());

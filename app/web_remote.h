@@ -21,6 +21,14 @@ void StopWebRemote();
 void PollWebRemote(bool frame);
 // Clients connected now (0 while not serving).
 int WebRemoteClients();
+// The web remote is on but does not serve (its TCP port taken, its
+// address not this computer's): the title says so while it lasts, and the
+// supervision timer tries again every few seconds (RetryWebRemote).
+bool WebRemoteFailing();
+inline constexpr char WebRemoteFailingTitle[] = " - web remote not serving";
+void RetryWebRemote();
+// The user chose another COM port: the unit's list names it.
+void WebRemotePortChanged();
 
 // Options > Web Remote...
 void ShowWebRemoteDialog(HWND owner);

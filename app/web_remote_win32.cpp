@@ -33,6 +33,13 @@ constexpr uint16_t DefaultPort = 8072;
 constexpr char UnitName[] = "Unit 1";
 constexpr UINT_PTR ClientsTimerId = 1;
 constexpr UINT ClientsTimerMs = 500;
+// While the program goes on (the web remote turned off, moved, given new
+// tokens), its window waits no longer than this for the clients to answer
+// the close: their close frames have gone out, and one that answers later
+// is dropped. Exit gives them the server's full second.
+constexpr int QuickStopGraceMs = 150;
+// A port taken by another program may be let go again.
+constexpr ULONGLONG RetryMs = 5000;
 
 struct WebRemoteState {
     // Never destroyed with the process's statics: a server still running
@@ -43,6 +50,7 @@ struct WebRemoteState {
     uint16_t port = 0;
     uint16_t oscPort = 0;  // 0 without OSC
     std::string error;  // why it does not serve, when it should
+    ULONGLONG failedAtMs = 0;
     HWND window = nullptr;
     // One MSG_REMOTE_TASK on its way at a time, however many requests come.
     std::atomic<bool> wakePosted{false};
@@ -54,9 +62,9 @@ bool LoadRemoteTokens(std::string* error) {
     return LoadTokens(SystemTokenStoreSeams(), {}, &Remote.tokens, error);
 }
 
-void Stop() {
+void Stop(int graceMs = QuickStopGraceMs) {
     if (Remote.server == nullptr) return;
-    Remote.server->Stop();
+    Remote.server->Stop(graceMs);
     delete Remote.server;
     Remote.server = nullptr;
 }
@@ -126,6 +134,18 @@ void ShowClients(HWND dialog) {
     SetDlgItemTextA(dialog, IDC_WEB_REMOTE_CLIENTS, text);
 }
 
+// Also while the dialog is open: a retry may have started the server.
+void ShowState(HWND dialog) {
+    const std::string state = Remote.server != nullptr
+                                  ? Remote.oscPort != 0 ? "Serving, OSC on UDP port " + std::to_string(Remote.oscPort) + "."
+                                                        : "Serving."
+                              : !Remote.error.empty() ? "Not serving: " + Remote.error
+                                                      : "Not serving.";
+    char shown[512] = "";
+    GetDlgItemTextA(dialog, IDC_WEB_REMOTE_STATE, shown, sizeof shown);
+    if (state != shown) SetDlgItemTextA(dialog, IDC_WEB_REMOTE_STATE, state.c_str());
+}
+
 void ShowUrls(HWND dialog) {
     std::string error;
     if (!LoadRemoteTokens(&error)) {
@@ -134,12 +154,7 @@ void ShowUrls(HWND dialog) {
     }
     SetDlgItemTextA(dialog, IDC_WEB_REMOTE_URL, Url(Remote.tokens.control).c_str());
     SetDlgItemTextA(dialog, IDC_WEB_REMOTE_VIEW_URL, Url(Remote.tokens.view).c_str());
-    const std::string state = Remote.server != nullptr
-                                  ? Remote.oscPort != 0 ? "Serving, OSC on UDP port " + std::to_string(Remote.oscPort) + "."
-                                                        : "Serving."
-                              : !Remote.error.empty() ? "Not serving: " + Remote.error
-                                                      : "Not serving.";
-    SetDlgItemTextA(dialog, IDC_WEB_REMOTE_STATE, state.c_str());
+    ShowState(dialog);
 }
 
 void InitDialog(HWND dialog) {
@@ -202,6 +217,7 @@ bool Apply(HWND dialog) {
     if (on == 0) {
         Stop();
     } else if (!Serve(&Remote.error)) {
+        Remote.failedAtMs = GetTickCount64();
         MessageBeep(MB_ICONEXCLAMATION);
         MessageBoxA(dialog, ("The web remote cannot serve: " + Remote.error).c_str(), "Web Remote",
                     MB_ICONEXCLAMATION | MB_OK);
@@ -228,7 +244,11 @@ void NewTokens(HWND dialog) {
 INT_PTR CALLBACK WebRemoteProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
         case WM_INITDIALOG: InitDialog(dialog); return TRUE;
-        case WM_TIMER: ShowClients(dialog); return TRUE;
+        case WM_TIMER:
+            ShowClients(dialog);
+            if (Remote.tokens.control.empty()) return TRUE;  // the tokens' error stays
+            ShowState(dialog);
+            return TRUE;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
                 case IDOK:
@@ -255,9 +275,25 @@ void StartWebRemote(HWND window) {
     if (ProgramSettings.webRemote == 0) return;
     Remote.error.clear();
     if (!Serve(&Remote.error)) Stop();
+    Remote.failedAtMs = GetTickCount64();
 }
 
-void StopWebRemote() { Stop(); }
+bool WebRemoteFailing() { return ProgramSettings.webRemote != 0 && Remote.server == nullptr && !Remote.error.empty(); }
+
+void RetryWebRemote() {
+    if (!WebRemoteFailing() || GetTickCount64() - Remote.failedAtMs < RetryMs) return;
+    std::string error;
+    if (Serve(&error)) Remote.error.clear();
+    else Remote.error = error;
+    Remote.failedAtMs = GetTickCount64();
+    UpdateWindowTitle();
+}
+
+void WebRemotePortChanged() {
+    if (Remote.server != nullptr) Remote.server->SetUnitPort(0, ProgramSettings.portName);
+}
+
+void StopWebRemote() { Stop(-1); }
 
 void PollWebRemote(bool frame) {
     if (Remote.server == nullptr) return;
