@@ -3,6 +3,13 @@
 // QIV72CTL, QIV72SIM and QIV72RENDER name the programs, QIV72ART the
 // panel bitmaps qiv72art drew; CHROMIUM the browser (default
 // /usr/bin/chromium).
+//
+// With QIV72_BASE the same tests run against the window program's web
+// remote instead, which the end-to-end test web_app_window started under
+// Wine with its simulated unit: QIV72_BASE is its address, QIV72_TOKEN and
+// QIV72_VIEW_TOKEN its tokens, QIV72_STATE and QIV72_CONTROL the unit's
+// state and control files, QIV72_SIM_PID the simulator, and QIV72_SWITCH
+// a command that turns the program's web remote off or on (its argument).
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, execFileSync } from "node:child_process";
@@ -12,11 +19,15 @@ import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { chromium } from "playwright-core";
 
-const CEILING = 20000;
-const CONTROL = "control-token-0123456789";
-const VIEW = "view-token-0123456789abc";
+const HOSTED = process.env.QIV72_BASE;
+// Wine on a busy machine may hold the window program back for seconds.
+const CEILING = HOSTED ? 60000 : 20000;
+const CONTROL = process.env.QIV72_TOKEN || "control-token-0123456789";
+const VIEW = process.env.QIV72_VIEW_TOKEN || "view-token-0123456789abc";
 const dir = mkdtempSync(join(tmpdir(), "qiv72web."));
 const path = (name) => join(dir, name);
+const STATE = process.env.QIV72_STATE || path("a.state");
+const KNOB = process.env.QIV72_CONTROL || path("a.control");
 let sim, serve, base, browser;
 
 // Waits until `check` holds, looking again on every turn of the event
@@ -32,18 +43,31 @@ async function until(check, what) {
 }
 
 function unitState(name) {
-  if (!existsSync(path("a.state"))) return undefined;
-  const line = readFileSync(path("a.state"), "utf8").split("\n").find((l) => l.startsWith(name + "="));
+  if (!existsSync(STATE)) return undefined;
+  const line = readFileSync(STATE, "utf8").split("\n").find((l) => l.startsWith(name + "="));
   return line?.slice(name.length + 1);
 }
 
 // The unit's own front panel turns a knob.
 function turnKnob(line) {
-  writeFileSync(path("a.control.part"), line + "\n");
-  renameSync(path("a.control.part"), path("a.control"));
+  writeFileSync(KNOB + ".part", line + "\n");
+  renameSync(KNOB + ".part", KNOB);
+}
+
+// The unit online and in Dual Mono, as the server sees it.
+async function servingOnline() {
+  await until(async () => {
+    const r = await fetch(base + "api/units", { headers: { Authorization: `Bearer ${CONTROL}` } }).catch(() => null);
+    const units = r && r.ok ? await r.json() : null;
+    return units && units[0].online && units[0].function === "Dual Mono";
+  }, "the unit online in the server");
 }
 
 async function startServe(listen) {
+  if (HOSTED) {
+    execFileSync("sh", ["-c", `${process.env.QIV72_SWITCH} on`], { stdio: "inherit" });
+    return servingOnline();
+  }
   serve = spawn(process.env.QIV72CTL, ["serve", "--port", path("a"), "--listen", listen, "--token-file",
     path("token"), "--view-token-file", path("view-token")], { env: { ...process.env, XDG_CONFIG_HOME: dir },
     stdio: ["ignore", "pipe", "inherit"] });
@@ -52,26 +76,33 @@ async function startServe(listen) {
     serve.once("exit", (code) => reject(new Error(`serve ended with ${code}`)));
   });
   base = first.replace(/\?token=.*/, "");
-  await until(async () => {
-    const r = await fetch(base + "api/units", { headers: { Authorization: `Bearer ${CONTROL}` } }).catch(() => null);
-    const units = r && r.ok ? await r.json() : null;
-    return units && units[0].online && units[0].function === "Dual Mono";
-  }, "the unit online in serve");
+  await servingOnline();
 }
 
 async function stopServe() {
+  if (HOSTED) {
+    execFileSync("sh", ["-c", `${process.env.QIV72_SWITCH} off`], { stdio: "inherit" });
+    return;
+  }
   const ended = new Promise((r) => serve.once("exit", r));
   serve.kill("SIGINT");
   await ended;
 }
 
+const simPid = () => (HOSTED ? Number(process.env.QIV72_SIM_PID) : sim.pid);
+
 before(async () => {
-  writeFileSync(path("token"), CONTROL + "\n");
-  writeFileSync(path("view-token"), VIEW + "\n");
-  sim = spawn(process.env.QIV72SIM, ["--quiet", "--link", path("a"), "--state-file", path("a.state"), "--control",
-    path("a.control"), "--function", "dual-mono", "--speed", "4"], { stdio: "inherit" });
-  await until(() => existsSync(path("a")), "the simulator's port");
-  await startServe("127.0.0.1:0");
+  if (HOSTED) {
+    base = HOSTED;
+    await servingOnline();
+  } else {
+    writeFileSync(path("token"), CONTROL + "\n");
+    writeFileSync(path("view-token"), VIEW + "\n");
+    sim = spawn(process.env.QIV72SIM, ["--quiet", "--link", path("a"), "--state-file", path("a.state"), "--control",
+      path("a.control"), "--function", "dual-mono", "--speed", "4"], { stdio: "inherit" });
+    await until(() => existsSync(path("a")), "the simulator's port");
+    await startServe("127.0.0.1:0");
+  }
   browser = await chromium.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
     args: ["--no-sandbox"] });
 });
@@ -164,8 +195,17 @@ test("a page whose server goes away shows reconnecting, comes back by itself wit
 test("the view token: nothing to operate, a forged edit is refused, the help is German", async () => {
   const { page, context } = await openPage(VIEW, { width: 1024, height: 768 }, "de-DE");
   await online(page);
-  assert.equal(await page.locator("#store").textContent(), "Speichern");
+  // The help's own words for the commands.
+  assert.deepEqual(await Promise.all(["#undo", "#redo", "#store", "#recall", "#boot"].map((id) =>
+    page.locator(id).textContent())), ["Rückgängig", "Wiederholen", "Speichern", "Aufrufen", "Funktion wechseln"]);
   await page.locator("#view").click();
+  assert.equal(await page.locator("#view").textContent(), "Bedienfeld");
+  const phone = await openPage(VIEW, undefined, "de-DE");
+  await online(phone.page);
+  const cut = await phone.page.evaluate(() => [...document.querySelectorAll(".tools > *")]
+    .filter((e) => e.scrollWidth > e.clientWidth || e.scrollHeight > e.clientHeight).map((e) => e.textContent));
+  assert.deepEqual(cut, [], "commands cut on a phone");
+  await phone.context.close();
   await page.getByLabel("Phase Invert Left", { exact: true }).waitFor({ timeout: CEILING });
   const enabled = await page.evaluate(() =>
     [...document.querySelectorAll("input, select, button")]
@@ -350,9 +390,9 @@ test("panel view: the unit's port vanishes (OFFLINE) and returns (ONLINE), the p
   const { page, context } = await openPage(CONTROL, { width: 844, height: 390 });
   await online(page);
   await shownPanel(page);
-  execFileSync("kill", ["-s", "RTMIN", String(sim.pid)]);  // the port goes away
+  execFileSync("kill", ["-s", "RTMIN", String(simPid())]);  // the port goes away
   await page.locator("#link").filter({ hasText: "OFFLINE" }).waitFor({ timeout: CEILING });
-  execFileSync("kill", ["-s", "RTMIN+1", String(sim.pid)]);  // and comes back
+  execFileSync("kill", ["-s", "RTMIN+1", String(simPid())]);  // and comes back
   await online(page);
   const canvas = page.locator("canvas.panel-canvas").first();
   const painted = Number(await canvas.getAttribute("data-painted"));

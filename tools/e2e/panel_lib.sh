@@ -114,8 +114,8 @@ panel_click() {
 
 # dialog_texts_fit CAPTION OPEN CLOSE_ID: opens a dialog (OPEN: "command ID"
 # or "dblclick X Y", a double-click at client point X, Y), checks that every
-# static text fits its control as the program draws it, and closes it with
-# the button CLOSE_ID.
+# static text fits its control as the program draws it, photographs it and
+# closes it with the button CLOSE_ID.
 dialog_texts_fit() {
     local caption=$1 open=$2 close=$3
     case $open in
@@ -125,6 +125,12 @@ dialog_texts_fit() {
     drive_ok wait-dialog "$caption" $E2E_WAIT_MS
     drive_ok text-fit "$caption"
     say "\"$caption\": every text fits (${DRIVEN#fits } measured)"
+    # A photograph for the eye, in the test directory (dialog_Web_Remote.png).
+    drive_ok dialog-rect "$caption"
+    local l t r b
+    read -r l t r b _ <<<"$DRIVEN"
+    import -window root -crop "$((r - l))x$((b - t))+$l+$t" +repage "$E2E_WORK/dialog_${caption//[^A-Za-z0-9]/_}.png" ||
+        fail "could not photograph \"$caption\""
     drive_ok click "$caption" "$close"
     drive_ok wait-no-dialog "$caption" $E2E_WAIT_MS
 }
@@ -139,6 +145,7 @@ every_dialog_texts_fit() {
     dialog_texts_fit "Comment" "command CMD_COMMENT" IDCANCEL
     dialog_texts_fit "Store Setup" "command CMD_STORE" IDCANCEL
     dialog_texts_fit "Recall Setup" "command CMD_RECALL" IDCANCEL
+    dialog_texts_fit "Web Remote" "command CMD_WEB_REMOTE" IDCANCEL
     dialog_texts_fit "Input Value" "dblclick $((295 * z)) $((35 * z))" IDCANCEL
     dialog_texts_fit "Select Value" "dblclick $((745 * z)) $((50 * z))" IDCANCEL
     dialog_texts_fit "Display Value (No Entry)" "dblclick $((295 * z)) $((80 * z))" IDOK

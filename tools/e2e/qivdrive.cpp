@@ -362,6 +362,14 @@ int CmdItems(const char* caption, int id) {
     return 0;
 }
 
+// Ticks (1) or clears (0) a check box, as the user's click would leave it.
+int CmdCheck(const char* caption, int id, int on) {
+    HWND d = NeedDialog(caption);
+    if (d == nullptr) return Fail("no dialog " + std::string(caption));
+    SendDlgItemMessageA(d, id, BM_SETCHECK, on != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+    return 0;
+}
+
 int CmdClick(const char* caption, int id, WORD code) {
     HWND d = NeedDialog(caption);
     if (d == nullptr) return Fail("no dialog " + std::string(caption));
@@ -1013,6 +1021,7 @@ const Command Commands[] = {
     {"select", "CAPTION ID INDEX", 3, [](const Args& a) { return CmdSelect(a.Text(0), a.Id(1), a.Int(2)); }},
     {"cursel", "CAPTION ID", 2, [](const Args& a) { return CmdCurSel(a.Text(0), a.Id(1)); }},
     {"items", "CAPTION ID", 2, [](const Args& a) { return CmdItems(a.Text(0), a.Id(1)); }},
+    {"check", "CAPTION ID 0|1", 3, [](const Args& a) { return CmdCheck(a.Text(0), a.Id(1), a.Int(2)); }},
     {"click", "CAPTION ID", 2, [](const Args& a) { return CmdClick(a.Text(0), a.Id(1), BN_CLICKED); }},
     {"dblclick", "CAPTION ID", 2, [](const Args& a) { return CmdClick(a.Text(0), a.Id(1), LBN_DBLCLK); }},
     {"press", "CAPTION ID", 2, [](const Args& a) { return CmdPress(a.Text(0), a.Id(1)); }},
