@@ -29,6 +29,16 @@
 #
 # Inputs (environment): as for the end-to-end tests, and CPU_SECONDS
 # (default 30), CLICKS (default 40).
+#
+# ANALYSER_BUILDS="NAME=DIR ..." compares builds instead (each DIR holds a
+# qiv72rc.exe and qivdrive.exe): ANALYSER_ROUNDS rounds (default 3), each a
+# floor and then every build in ANALYSER_VIEWS (default "largest_200"; any of
+# startup, largest, largest_200), the builds taking turns to go first, so
+# that the machine's load falls on all alike; CPU only, each round's figure
+# a multiple of its round's floor. Results in compare.json beside
+# results.json. ANALYSER_PROBE="COMMAND" runs COMMAND PID SECONDS OUTPUT
+# beside every measurement of the program (a profiler, a counter of calls),
+# PID the program's process, OUTPUT a file name of the run's own.
 E2E_PREFIX_NAME=prefix_bench
 E2E_SCREEN=2048x1400x24
 E2E_DESKTOP=2000x1300
@@ -79,26 +89,100 @@ measure_cpu() {
     procs=$(processes)
     say "$name: measuring CPU for $CPU_SECONDS s ($procs)"
     # shellcheck disable=SC2086
+    local probe= pid=${procs%% *}
+    if [ -n "${ANALYSER_PROBE:-}" ]; then
+        $ANALYSER_PROBE "${pid#program=}" "$CPU_SECONDS" "$E2E_WORK/probe_$name" 8>&- &
+        probe=$!
+    fi
     python3 "$MEASURE" cpu "$CPU_SECONDS" $procs >"$E2E_WORK/cpu_$name.json" || fail "CPU measurement failed"
+    [ -z "$probe" ] || wait "$probe"
 }
+
+LARGEST=("Analyser Type Select=6.000000" "Analyser Size=2.000000" "Analyser Range Select=1.000000"
+    "Analyser Resolution=0.000000" "Analyser Mode Select=2.000000" "Level Meter Display=1.000000")
+
+# open_view NAME: the program online in that view (startup, largest,
+# largest_200), the settings window open for the largest.
+open_view() {
+    case $1 in
+        startup)
+            run_program startup
+            expect_client_size 262x165 $E2E_WAIT_MS
+            return ;;
+        largest)
+            run_program largest "${LARGEST[@]}"
+            expect_client_size 892x546 $E2E_WAIT_MS ;;
+        largest_200)
+            run_program largest_200 "${LARGEST[@]}" "PanelSize=200"
+            expect_client_size 1784x1092 $E2E_WAIT_MS ;;
+    esac
+    click_caption
+    xdotool key F2
+    settings_rects
+    sleep 1
+    if [ "$1" = largest_200 ]; then
+        # Read again once it has settled: its menu bar may still be taking
+        # its height.
+        settings_rects
+        [ "$SET_W"x"$SET_H" = "1048x282" ] || fail "the settings window at 200 % is ${SET_W}x$SET_H"
+    fi
+}
+
+if [ -n "${ANALYSER_BUILDS:-}" ]; then
+    ANALYSER_ROUNDS=${ANALYSER_ROUNDS:-3}
+    ANALYSER_VIEWS=${ANALYSER_VIEWS:-largest_200}
+    for build in $ANALYSER_BUILDS; do
+        [ -f "${build#*=}/qiv72rc.exe" ] && [ -f "${build#*=}/qivdrive.exe" ] || fail "no program in ${build#*=}"
+    done
+    read -ra builds <<<"$ANALYSER_BUILDS"
+    for ((round = 1; round <= ANALYSER_ROUNDS; ++round)); do
+        floor_cpu analyser "$CPU_SECONDS" "$E2E_WORK/compare_floor_$round.json"
+        for ((k = 0; k < ${#builds[@]}; ++k)); do
+            build=${builds[$(((k + round - 1) % ${#builds[@]}))]}
+            PROGRAM_EXE=${build#*=}/qiv72rc.exe
+            DRIVE_EXE=${build#*=}/qivdrive.exe
+            for view in $ANALYSER_VIEWS; do
+                open_view "$view"
+                measure_cpu "compare_${build%%=*}_${view}_$round"
+                stop_program
+            done
+        done
+    done
+    python3 - "$E2E_WORK" "$ANALYSER_ROUNDS" "$ANALYSER_VIEWS" $ANALYSER_BUILDS <<'PY'
+import json, statistics, sys
+work, rounds, views, builds = sys.argv[1], int(sys.argv[2]), sys.argv[3].split(), [b.split("=", 1)[0] for b in sys.argv[4:]]
+load = lambda f: json.load(open(f"{work}/{f}.json"))
+res = {"floor": [load(f"compare_floor_{r}") for r in range(1, rounds + 1)]}
+floors = [f["program"]["percent_of_one_core"] for f in res["floor"]]
+fmt = lambda v: ", ".join(f"{x:.2f}" for x in v)
+print()
+print(f"The floor: {fmt(floors)} % of one core (rounds 1-{rounds})")
+for name in builds:
+    for view in views:
+        runs = [load(f"cpu_compare_{name}_{view}_{r}") for r in range(1, rounds + 1)]
+        res[f"{name}_{view}"] = runs
+        prog = [r["program"]["percent_of_one_core"] for r in runs]
+        server = [r["wineserver"]["percent_of_one_core"] for r in runs]
+        xvfb = [r["Xvfb"]["percent_of_one_core"] for r in runs]
+        ratio = [p / f for p, f in zip(prog, floors)]
+        print(f"  {name:10s} {view:12s} {statistics.median(ratio):4.2f} x its round's floor [{fmt(ratio)}];"
+              f" program {statistics.mean(prog):5.2f} % [{fmt(prog)}]; wineserver [{fmt(server)}]; Xvfb [{fmt(xvfb)}]")
+json.dump(res, open(f"{work}/compare.json", "w"), indent=1)
+PY
+    say "results in $E2E_WORK/compare.json"
+    exit 0
+fi
 
 # 0. The floor, first (and last).
 floor_cpu analyser "$CPU_SECONDS" "$E2E_WORK/cpu_floor.json"
 
 # 1. Start-up settings, settings window closed.
-run_program startup
-expect_client_size 262x165 $E2E_WAIT_MS
+open_view startup
 measure_cpu startup
 stop_program
 
 # 2. The largest display, settings window open.
-run_program largest "Analyser Type Select=6.000000" "Analyser Size=2.000000" "Analyser Range Select=1.000000" \
-    "Analyser Resolution=0.000000" "Analyser Mode Select=2.000000" "Level Meter Display=1.000000"
-expect_client_size 892x546 $E2E_WAIT_MS
-click_caption
-xdotool key F2
-settings_rects
-sleep 1
+open_view largest
 measure_cpu largest
 
 # 3. Clicks on "Phase Invert Left" (20, 60, 50 x 10 in the settings panel,
@@ -113,14 +197,7 @@ clicks largest 1
 stop_program
 
 # 4. The same at Panel Size 200 %.
-run_program largest_200 "Analyser Type Select=6.000000" "Analyser Size=2.000000" "Analyser Range Select=1.000000" \
-    "Analyser Resolution=0.000000" "Analyser Mode Select=2.000000" "Level Meter Display=1.000000" "PanelSize=200"
-expect_client_size 1784x1092 $E2E_WAIT_MS
-click_caption
-xdotool key F2
-settings_rects
-[ "$SET_W"x"$SET_H" = "1048x282" ] || fail "the settings window at 200 % is ${SET_W}x$SET_H"
-sleep 1
+open_view largest_200
 measure_cpu largest_200
 clicks largest_200 2
 stop_program

@@ -8,7 +8,8 @@ opens COUNT live sockets to PATH (URL as serve prints it, with ?token=),
 prints "ready" once every one has had its snapshot, then reads all of them
 until SIGTERM and writes to OUT one line per meters message: the time it
 arrived (CLOCK_MONOTONIC seconds, the clock of qiv72sim --frame-log), the
-client's number and the message's frame number. A message is taken as
+client's number and the message's frame number; then prints how many
+meters and other messages the clients had. A message is taken as
 arrived when its last byte is read; nothing of it is parsed beyond its
 start.
 """
@@ -66,6 +67,7 @@ def main(argv):
     print("ready", flush=True)
     by_socket = {r.sock: (i, r) for i, r in enumerate(readers)}
     lines = []
+    others = 0
     while not stop:
         try:
             ready, _, _ = select.select(list(by_socket), [], [], 0.5)
@@ -85,8 +87,13 @@ def main(argv):
                 if payload.startswith(METERS):
                     frame = payload[len(METERS):payload.index(b",", len(METERS))].decode()
                     lines.append(f"{now:.6f} {i} {frame}\n")
+                else:
+                    others += 1
     with open(out_path, "w") as f:
         f.writelines(lines)
+    # How many messages a client gets besides the meters: each is a write of
+    # its own for the server.
+    print(f"messages: {len(lines)} meters, {others} others", flush=True)
 
 
 if __name__ == "__main__":
