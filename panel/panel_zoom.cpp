@@ -47,6 +47,21 @@ void ZoomPixels(const uint32_t* src, int32_t srcStride, int32_t x, int32_t y, in
     for (int32_t py = y; py < y + h; ++py) {
         const uint32_t* row = src + static_cast<int64_t>(py) * srcStride;
         const int32_t top = ScaleToScreen(py, halves), bottom = ScaleToScreen(py + 1, halves);
+        if (halves == 2 * ZoomHalves100) {
+            // 200 %, the common zoom: each block's two rows written at once.
+            // The rows are not copied from each other: a copy per row is a
+            // call into the C library's memmove, which under Wine costs more
+            // than the pixels.
+            uint32_t* upper = dst + static_cast<int64_t>(top) * dstStride + static_cast<int64_t>(x) * 2;
+            uint32_t* lower = upper + dstStride;
+            for (int32_t px = x; px < x + w; ++px) {
+                const uint32_t colour = row[px];
+                upper[0] = upper[1] = lower[0] = lower[1] = colour;
+                upper += 2;
+                lower += 2;
+            }
+            continue;
+        }
         uint32_t* first = dst + static_cast<int64_t>(top) * dstStride;
         if (halves % ZoomHalves100 == 0) {
             // A whole factor: blocks of one width.
@@ -68,18 +83,48 @@ void ZoomPixels(const uint32_t* src, int32_t srcStride, int32_t x, int32_t y, in
     }
 }
 
-// Whether n pixels are equal, compared two at a time (the C library's
-// memcmp of Windows under Wine goes byte by byte; an 8-byte memcpy is one
-// load).
+void JoinCopies(std::vector<PanelPixelRect>* rects, int64_t slack) {
+    const auto area = [](const PanelPixelRect& r) { return static_cast<int64_t>(r.w) * r.h; };
+    std::vector<PanelPixelRect>& v = *rects;
+    size_t kept = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        PanelPixelRect r = v[i];
+        // Joined with a kept one where that pays; a join may make another
+        // join pay, so the kept ones are looked at again.
+        for (bool joined = true; joined;) {
+            joined = false;
+            for (size_t k = 0; k < kept; ++k) {
+                const PanelPixelRect& o = v[k];
+                const int32_t left = std::min(o.x, r.x), top = std::min(o.y, r.y);
+                const int32_t right = std::max(o.x + o.w, r.x + r.w), bottom = std::max(o.y + o.h, r.y + r.h);
+                const PanelPixelRect both{left, top, right - left, bottom - top};
+                if (area(both) > area(o) + area(r) + slack) continue;
+                r = both;
+                v[k] = v[--kept];
+                joined = true;
+                break;
+            }
+        }
+        v[kept++] = r;
+    }
+    v.resize(kept);
+}
+
+// Whether n pixels are equal, compared eight at a time in four 8-byte words
+// (the C library's memcmp of Windows under Wine goes byte by byte; an 8-byte
+// memcpy is one load). Most rows of a frame are unchanged: they are passed
+// over with one branch per eight pixels.
 static bool SamePixels(const uint32_t* a, const uint32_t* b, int32_t n) {
     int32_t i = 0;
-    for (; i + 2 <= n; i += 2) {
-        uint64_t x, y;
-        std::memcpy(&x, a + i, sizeof x);
-        std::memcpy(&y, b + i, sizeof y);
-        if (x != y) return false;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x[4], y[4];
+        std::memcpy(x, a + i, sizeof x);
+        std::memcpy(y, b + i, sizeof y);
+        if (((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) != 0) return false;
     }
-    return i == n || a[i] == b[i];
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 PanelPixelRect ChangedPanelPixels(const uint32_t* src, const uint32_t* shown, int32_t stride, int32_t x, int32_t y,

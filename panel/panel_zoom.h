@@ -59,6 +59,13 @@ struct PanelPixelRect {
     int32_t x, y, w, h;
 };
 
+// Joins rectangles that lie close into one where the rectangle holding both
+// has at most `slack` pixels more than the two: each copy to a window costs
+// a call through the system's drawing code, which costs more than a few
+// hundred pixels more of one copy. Every pixel of `rects` stays in the
+// result, in place; the extra pixels are ones the window already shows.
+void JoinCopies(std::vector<PanelPixelRect>* rects, int64_t slack);
+
 // Of the panel pixels x..x+w-1, y..y+h-1 of `src`, the smallest rectangle
 // holding every one that differs from the same pixel of `shown` (a copy of
 // the panel as the window shows it, same size): what a redraw has to

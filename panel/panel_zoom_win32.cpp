@@ -53,7 +53,13 @@ struct WindowZoom {
     std::unique_ptr<DibSurface> panel;      // the panel at 100 %
     std::unique_ptr<DibSurface> screen;     // the panel enlarged; none at 100 %
     PanelSurface shown;                     // what the window shows of the panel
+    std::vector<PanelPixelRect> copies;     // a pass's copies to the window, kept for their room
 };
+
+// Panel pixels more than the changes that a copy may hold to save another
+// copy (JoinCopies): under Wine each copy to a window is some microseconds
+// of locks, clipping and bounds, as much as several kilobytes of pixels.
+constexpr int64_t JoinSlackPixels = 512;
 
 // The main window and the analyser settings window; a spare for safety.
 constexpr int ZoomedWindowSlots = 4;
@@ -193,14 +199,17 @@ void PresentPanel(HWND window) {
     if (w == nullptr || w->panel == nullptr || !w->shown.Pending()) return;
     const DibSurface& panel = *w->panel;
     GdiFlush();  // what the system drew on the surface (a background) must be in its pixels
-    const std::vector<PanelPixelRect>& changes = w->shown.Changes(panel.Bits());
-    if (changes.empty()) return;
+    w->copies = w->shown.Changes(panel.Bits());
+    if (w->copies.empty()) return;
+    // Outside the changes the surface holds what the window shows, so
+    // copies joined over them change no pixel of the window.
+    JoinCopies(&w->copies, JoinSlackPixels);
     WindowDc dc(window);
     if (dc.Get() == nullptr) {
         w->shown.WholePanelDrawn();  // nothing reached the window: all of it next time
         return;
     }
-    for (const PanelPixelRect& r : changes) {
+    for (const PanelPixelRect& r : w->copies) {
         if (w->screen == nullptr) {
             BitBlt(dc.Get(), r.x, r.y, r.w, r.h, panel.Dc(), r.x, r.y, SRCCOPY);
             continue;

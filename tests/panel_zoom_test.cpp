@@ -112,6 +112,43 @@ TEST(PanelZoomTest, OnlyTheChangedPixelsAreShownAgain) {
     EXPECT_EQ(one.h, 1);
 }
 
+// Rows are compared several pixels at a time: a change past the first
+// block of a long row, or in its last odd pixels, is found all the same.
+TEST(PanelZoomTest, AChangeAnywhereInALongRowIsFound) {
+    for (int32_t at : {0, 7, 8, 15, 16, 19, 20}) {
+        std::vector<uint32_t> panel(21 * 2, 7);
+        const std::vector<uint32_t> shown = panel;
+        panel[21 + static_cast<size_t>(at)] = 9;
+        const PanelPixelRect r = ChangedPanelPixels(panel.data(), shown.data(), 21, 0, 0, 21, 2);
+        EXPECT_EQ(r.x, at);
+        EXPECT_EQ(r.y, 1);
+        EXPECT_EQ(r.w, 1) << at;
+    }
+}
+
+// Copies that lie close become one; copies far apart stay apart; every
+// pixel of the copies asked for is in one given.
+TEST(PanelZoomTest, CloseCopiesAreJoined) {
+    // Two pieces of one bar row (2 pixels apart), a third under them, and
+    // one far away.
+    std::vector<PanelPixelRect> rects = {{10, 10, 20, 4}, {32, 10, 20, 4}, {10, 14, 42, 2}, {400, 300, 5, 5}};
+    const std::vector<PanelPixelRect> asked = rects;
+    JoinCopies(&rects, 64);
+    ASSERT_EQ(rects.size(), 2u);
+    int64_t area = 0;
+    for (const PanelPixelRect& r : rects) area += static_cast<int64_t>(r.w) * r.h;
+    EXPECT_LE(area, 20 * 4 * 2 + 42 * 2 + 25 + 64) << "no more than the slack over the pixels asked for";
+    for (const PanelPixelRect& a : asked) {
+        bool inside = false;
+        for (const PanelPixelRect& r : rects)
+            inside = inside || (r.x <= a.x && a.x + a.w <= r.x + r.w && r.y <= a.y && a.y + a.h <= r.y + r.h);
+        EXPECT_TRUE(inside) << a.x << "," << a.y;
+    }
+    std::vector<PanelPixelRect> apart = {{0, 0, 4, 4}, {100, 0, 4, 4}};
+    JoinCopies(&apart, 64);
+    EXPECT_EQ(apart.size(), 2u);
+}
+
 // A bar redrawn at a new level: only the rows between the old and the new
 // level may differ from what is shown; anything else drawn over a column
 // makes its rows unknown again.
