@@ -741,7 +741,11 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
 
 bool RegisterMainWindowClass(HINSTANCE instance) {
     WNDCLASSA wc = {};
-    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    // A device context of the window's own: the panel is shown on it after
+    // every frame, and a shared one is made up afresh for every use (under
+    // Wine that includes choosing its font, which asks the X server's
+    // resource settings each time).
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS | CS_OWNDC;
     wc.lpfnWndProc = MainWindowProc;
     wc.hInstance = instance;
     wc.hIcon = LoadIconA(instance, "DSP");
