@@ -34,8 +34,9 @@
 # qiv72rc.exe and qivdrive.exe): ANALYSER_ROUNDS rounds (default 3), each a
 # floor and then every build in ANALYSER_VIEWS (default "largest_200"; any of
 # startup, largest, largest_200), the builds taking turns to go first, so
-# that the machine's load falls on all alike; CPU only, each round's figure
-# a multiple of its round's floor. Results in compare.json beside
+# that the machine's load falls on all alike; CPU, each round's figure a
+# multiple of its round's floor, and with ANALYSER_CLICKS clicks that many
+# clicks to the wire in the largest views. Results in compare.json beside
 # results.json. ANALYSER_PROBE="COMMAND" runs COMMAND PID SECONDS OUTPUT
 # beside every measurement of the program (a profiler, a counter of calls),
 # PID the program's process, OUTPUT a file name of the run's own.
@@ -98,6 +99,14 @@ measure_cpu() {
     [ -z "$probe" ] || wait "$probe"
 }
 
+# Clicks on "Phase Invert Left" (20, 60, 50 x 10 in the settings panel,
+# ZOOM times as large on the screen).
+clicks() {
+    local name=$1 zoom=$2
+    say "$name: $CLICKS clicks on Phase Invert Left"
+    python3 "$MEASURE" clicks $((SET_X + 45 * zoom)) $((SET_Y + 65 * zoom)) "$CLICKS" "$HOST_LOG" "$STATE_FILE" \
+        "Phase Invert Left" 0x40 >"$E2E_WORK/clicks_$name.json" || fail "click measurement failed"
+}
 LARGEST=("Analyser Type Select=6.000000" "Analyser Size=2.000000" "Analyser Range Select=1.000000"
     "Analyser Resolution=0.000000" "Analyser Mode Select=2.000000" "Level Meter Display=1.000000")
 
@@ -144,6 +153,9 @@ if [ -n "${ANALYSER_BUILDS:-}" ]; then
             for view in $ANALYSER_VIEWS; do
                 open_view "$view"
                 measure_cpu "compare_${build%%=*}_${view}_$round"
+                if [ "${ANALYSER_CLICKS:-0}" -gt 0 ] && [ "$view" != startup ]; then
+                    CLICKS=$ANALYSER_CLICKS clicks "compare_${build%%=*}_${view}_$round" $([ "$view" = largest ] && echo 1 || echo 2)
+                fi
                 stop_program
             done
         done
@@ -167,6 +179,13 @@ for name in builds:
         ratio = [p / f for p, f in zip(prog, floors)]
         print(f"  {name:10s} {view:12s} {statistics.median(ratio):4.2f} x its round's floor [{fmt(ratio)}];"
               f" program {statistics.mean(prog):5.2f} % [{fmt(prog)}]; wineserver [{fmt(server)}]; Xvfb [{fmt(xvfb)}]")
+        try:
+            clicks = [load(f"clicks_compare_{name}_{view}_{r}") for r in range(1, rounds + 1)]
+        except FileNotFoundError:
+            continue
+        res[f"{name}_{view}_clicks"] = clicks
+        med = [c["latency_ms"]["median"] / 28.1 for c in clicks]
+        print(f"  {'':10s} {'':12s} click to wire, median in frame times [{fmt(med)}]")
 json.dump(res, open(f"{work}/compare.json", "w"), indent=1)
 PY
     say "results in $E2E_WORK/compare.json"
@@ -185,14 +204,7 @@ stop_program
 open_view largest
 measure_cpu largest
 
-# 3. Clicks on "Phase Invert Left" (20, 60, 50 x 10 in the settings panel,
-# ZOOM times as large on the screen).
-clicks() {
-    local name=$1 zoom=$2
-    say "$name: $CLICKS clicks on Phase Invert Left"
-    python3 "$MEASURE" clicks $((SET_X + 45 * zoom)) $((SET_Y + 65 * zoom)) "$CLICKS" "$HOST_LOG" "$STATE_FILE" \
-        "Phase Invert Left" 0x40 >"$E2E_WORK/clicks_$name.json" || fail "click measurement failed"
-}
+# 3. Clicks on "Phase Invert Left".
 clicks largest 1
 stop_program
 
