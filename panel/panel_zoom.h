@@ -66,6 +66,13 @@ struct PanelPixelRect {
 // result, in place; the extra pixels are ones the window already shows.
 void JoinCopies(std::vector<PanelPixelRect>* rects, int64_t slack);
 
+// The slack the panel windows join their copies with: none. Under Wine each
+// copy to a window costs some microseconds of locks, clipping and bounds, so
+// neighbours that make one rectangle between them go as one copy; a slack
+// beyond that would copy up to twice the pixels that changed, where the
+// window is meant to get at most 1.5 times them.
+inline constexpr int64_t JoinSlackPixels = 0;
+
 // Of the panel pixels x..x+w-1, y..y+h-1 of `src`, the smallest rectangle
 // holding every one that differs from the same pixel of `shown` (a copy of
 // the panel as the window shows it, same size): what a redraw has to

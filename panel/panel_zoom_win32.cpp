@@ -56,11 +56,6 @@ struct WindowZoom {
     std::vector<PanelPixelRect> copies;     // a pass's copies to the window, kept for their room
 };
 
-// Panel pixels more than the changes that a copy may hold to save another
-// copy (JoinCopies): under Wine each copy to a window is some microseconds
-// of locks, clipping and bounds, as much as several kilobytes of pixels.
-constexpr int64_t JoinSlackPixels = 512;
-
 // The main window and the analyser settings window; a spare for safety.
 constexpr int ZoomedWindowSlots = 4;
 

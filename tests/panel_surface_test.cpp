@@ -179,7 +179,7 @@ TEST(PanelSurface, BusyFramesCostWhatChanged) {
         int moving = 0;
         for (const ReplayFrame& f : run.frames) {
             moving += f.pixelsChanged > 0;
-            EXPECT_LE(f.pixelsCopied * 2, f.pixelsChanged * 3) << name;
+            EXPECT_LE(f.pixelsCopied * 2, f.pixelsChanged * 3) << name << " copied " << f.pixelsCopied << " changed " << f.pixelsChanged;
         }
         EXPECT_GT(moving, 100) << name << ": the meters must move";
         const ReplayFrame t = ReplayTotal(run.frames);

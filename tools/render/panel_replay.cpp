@@ -11,6 +11,7 @@
 #include "panel/analyser_layout.h"
 #include "panel/control_drawing.h"
 #include "panel/panel_surface.h"
+#include "panel/panel_zoom.h"
 #include "panel/pixel_canvas.h"
 #include "tools/render/soft_canvas.h"
 #include "tools/sim/unit_model.h"
@@ -73,13 +74,15 @@ struct Replay {
     int32_t unlikePaint = 0;
 };
 
-// The window gets the rectangles the surface gives it; `frame` counts them
-// and the pixels they change.
+// The window gets the rectangles the surface gives it, joined as the panel
+// windows join them; `frame` counts them and the pixels they change.
 void Present(Replay& r) {
     const std::vector<uint32_t>& now = r.surface;
     for (size_t i = 0; i < now.size(); ++i)
         if (now[i] != r.window.pixels[i]) ++r.frame.pixelsChanged;
-    for (const PanelPixelRect& c : r.shown.Changes(now.data())) {
+    std::vector<PanelPixelRect> copies = r.shown.Changes(now.data());
+    JoinCopies(&copies, JoinSlackPixels);
+    for (const PanelPixelRect& c : copies) {
         ++r.frame.windowCopies;
         r.frame.pixelsCopied += static_cast<int64_t>(c.w) * c.h;
         for (int32_t y = c.y; y < c.y + c.h; ++y)
