@@ -73,13 +73,14 @@ void DecodeBands(UnitSession& session) {
             ParamDesc* level = FindParam(session.tables, TableAnalyserDisplay, 2 * n - 2);
             ParamDesc* peak = FindParam(session.tables, TableAnalyserDisplay, 2 * n - 1);
             if (level == nullptr || peak == nullptr) continue;
+            ParamState& held = session.states.display[peak - session.tables.display];
             if (peak->value < level->value) {
                 peak->value = level->value;
-                peak->holdCount = holdCount;
+                held.holdCount = holdCount;
                 peak->flags |= Redraw;
                 level->flags |= Redraw;
-            } else if (peak->holdCount > 0) {
-                if (!instantHold) --peak->holdCount;
+            } else if (held.holdCount > 0) {
+                if (!instantHold) --held.holdCount;
                 if (level->flags & Redraw) peak->flags |= Redraw;
             } else {
                 peak->value -= 1.0;

@@ -1,5 +1,5 @@
-// Everything that belongs to one unit on its link: its parameter tables
-// (every record's value, flags and hold count), the link state, the
+// Everything that belongs to one unit on its link: its parameter tables and
+// every record's live state (value, flags, hold count), the link state, the
 // receiver, the answer being written, the requests waiting to go out, the
 // undo history and A/B compare, and the seams to the program around it. A
 // plain struct: each program keeps its sessions in static storage, starts
@@ -17,6 +17,7 @@
 
 struct UnitSession {
     ParamTables tables;
+    ParamStates states;  // position for position with tables
     LinkState link;
     FrameReceiverState receiver;
     ReplyState reply;
@@ -24,6 +25,14 @@ struct UnitSession {
     EditHistory history;
     LinkSeams seams = InertLinkSeams;
 };
+
+// The state of `record`, a record of the session's tables.
+inline ParamState& StateOf(UnitSession& session, const ParamDesc& record) {
+    return StateOf(session.states, session.tables, record);
+}
+inline const ParamState& StateOf(const UnitSession& session, const ParamDesc& record) {
+    return StateOf(session.states, session.tables, record);
+}
 
 // Puts the whole session back to its start-up state and hands it `seams`.
 void StartSession(UnitSession& session, const LinkSeams& seams);

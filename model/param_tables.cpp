@@ -86,6 +86,40 @@ const ParamDesc* TableByNumber(const ParamTables& tables, int table) {
     }
 }
 
+ParamState* StatesByNumber(ParamStates& states, int table) {
+    return const_cast<ParamState*>(StatesByNumber(static_cast<const ParamStates&>(states), table));
+}
+
+const ParamState* StatesByNumber(const ParamStates& states, int table) {
+    switch (table) {
+        case TableDualMono: return states.dualMono;
+        case TableStereo: return states.stereo;
+        case TableAnalyser: return states.analyser;
+        case TableAnalyserDisplay: return states.display;
+        default: return nullptr;
+    }
+}
+
+RecordPosition PositionOfRecord(const ParamTables& tables, const ParamDesc& record) {
+    // Compared as addresses: the four tables are arrays of one object.
+    const auto at = reinterpret_cast<uintptr_t>(&record);
+    for (int t = TableDualMono; t <= TableAnalyserDisplay; ++t) {
+        const auto first = reinterpret_cast<uintptr_t>(TableByNumber(tables, t));
+        if (at >= first && at < first + sizeof(ParamDesc) * static_cast<size_t>(TableRecordCount(t)))
+            return {t, static_cast<int>((at - first) / sizeof(ParamDesc))};
+    }
+    return {0, -1};
+}
+
+ParamState& StateOf(ParamStates& states, const ParamTables& tables, const ParamDesc& record) {
+    return const_cast<ParamState&>(StateOf(static_cast<const ParamStates&>(states), tables, record));
+}
+
+const ParamState& StateOf(const ParamStates& states, const ParamTables& tables, const ParamDesc& record) {
+    const RecordPosition p = PositionOfRecord(tables, record);
+    return StatesByNumber(states, p.table)[p.index];
+}
+
 int TableRecordCount(int table) {
     switch (table) {
         case TableDualMono: return DualMonoCount;

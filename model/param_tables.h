@@ -66,7 +66,6 @@ struct ParamDesc {
     uint32_t flags;
     const SelectionList* labels;
     int32_t helpContext;
-    int32_t holdCount;
 };
 
 inline constexpr int DualMonoCount = 71;
@@ -91,6 +90,21 @@ struct ParamTables {
     ParamDesc display[AnalyserDisplayCount];  // the analyser display
 };
 
+// What changes of a record while the unit runs, kept apart from its
+// description so that the description can stay as it starts.
+struct ParamState {
+    int32_t holdCount;  // frames a band's peak still holds
+};
+
+// The live state of the four tables of one unit, position for position with
+// the records of ParamTables.
+struct ParamStates {
+    ParamState dualMono[DualMonoCount];
+    ParamState stereo[StereoCount];
+    ParamState analyser[AnalyserCount];
+    ParamState display[AnalyserDisplayCount];
+};
+
 // The tables as the program starts with them: the firmware's records, and
 // analyser display records 7 to 72 with their ids and start values (their
 // kind and place come from the layout). Built once, on first use.
@@ -112,6 +126,22 @@ inline constexpr int AnalyserBandCounts[8] = {10, 10, 15, 15, 20, 20, 30, 30};
 ParamDesc* TableByNumber(ParamTables& tables, int table);
 const ParamDesc* TableByNumber(const ParamTables& tables, int table);
 int TableRecordCount(int table);
+// The states of table 1 to 4, position for position with TableByNumber;
+// null for any other number.
+ParamState* StatesByNumber(ParamStates& states, int table);
+const ParamState* StatesByNumber(const ParamStates& states, int table);
+
+// Table number and position of a record of `tables`; table 0 and position -1
+// for a record that is not one of theirs.
+struct RecordPosition {
+    int table;
+    int index;
+};
+RecordPosition PositionOfRecord(const ParamTables& tables, const ParamDesc& record);
+
+// The state of `record`, a record of `tables`, in `states`.
+ParamState& StateOf(ParamStates& states, const ParamTables& tables, const ParamDesc& record);
+const ParamState& StateOf(const ParamStates& states, const ParamTables& tables, const ParamDesc& record);
 
 // The record with that id in table 1 to 4 of `tables`, through the id index
 // (the same for every copy of the tables); null for an unknown table, an id

@@ -302,10 +302,10 @@ TEST_F(BandPeakTest, PeakHoldsForTheHoldTimeThenFallsOneDecibelPerFrame) {
     ASSERT_EQ(Value(TableAnalyser, 39), 1.0);  // Analyser Peak Hold 1.0 s: 20 frames
     ParamDesc* peak = FeedBand1(235);          // -10 dB
     EXPECT_EQ(peak->value, -10.0);
-    EXPECT_EQ(peak->holdCount, 20);
+    EXPECT_EQ(StateOf(Unit, *peak).holdCount, 20);
     for (int i = 0; i < 20; ++i) FeedBand1(155);  // -50 dB
     EXPECT_EQ(peak->value, -10.0);
-    EXPECT_EQ(peak->holdCount, 0);
+    EXPECT_EQ(StateOf(Unit, *peak).holdCount, 0);
     FeedBand1(155);
     EXPECT_EQ(peak->value, -11.0);
     for (int i = 0; i < 39; ++i) FeedBand1(155);
@@ -314,7 +314,7 @@ TEST_F(BandPeakTest, PeakHoldsForTheHoldTimeThenFallsOneDecibelPerFrame) {
     EXPECT_EQ(peak->value, -51.0);
     FeedBand1(155);  // ...then takes the level and holds again
     EXPECT_EQ(peak->value, -50.0);
-    EXPECT_EQ(peak->holdCount, 20);
+    EXPECT_EQ(StateOf(Unit, *peak).holdCount, 20);
 }
 
 TEST_F(BandPeakTest, InstantHoldNeverFalls) {
@@ -322,7 +322,7 @@ TEST_F(BandPeakTest, InstantHoldNeverFalls) {
     ParamDesc* peak = FeedBand1(235);
     for (int i = 0; i < 100; ++i) FeedBand1(155);
     EXPECT_EQ(peak->value, -10.0);
-    EXPECT_EQ(peak->holdCount, 20);
+    EXPECT_EQ(StateOf(Unit, *peak).holdCount, 20);
 }
 
 TEST_F(BandPeakTest, FreezeKeepsEveryBand) {
@@ -337,10 +337,10 @@ TEST_F(BandPeakTest, FreezeKeepsEveryBand) {
 TEST_F(BandPeakTest, AHugeHandEditedHoldTimeDoesNotOverflow) {
     FindParam(Unit.tables, TableAnalyser, 39)->value = 1e12;
     ParamDesc* peak = FeedBand1(235);
-    EXPECT_GT(peak->holdCount, 0);
+    EXPECT_GT(StateOf(Unit, *peak).holdCount, 0);
     FindParam(Unit.tables, TableAnalyser, 39)->value = std::nan("");
     FeedBand1(255);
-    EXPECT_EQ(peak->holdCount, 0);
+    EXPECT_EQ(StateOf(Unit, *peak).holdCount, 0);
 }
 
 TEST_F(FrameDecoderTest, LookupsThatFindNothingAreSkipped) {

@@ -588,14 +588,14 @@ TEST(AnalyserLayoutRecords, ValuesHoldCountsAndOtherFlagsStay) {
     Fresh();
     for (int p = PosFirstBand; p < AnalyserDisplayCount; ++p) {
         DisplayRecord(p).value = -3.5 - p;
-        DisplayRecord(p).holdCount = p;
+        Unit.states.display[p].holdCount = p;
         DisplayRecord(p).flags |= Redraw | SendPending;
     }
     LayOut(Settings().Type(Band10Q14).Meters(1).Mode(PeakHold));
     LayOut(Settings().Type(Band30Q3).Meters(0).Mode(Point));
     for (int p = PosFirstBand; p < AnalyserDisplayCount; ++p) {
         EXPECT_EQ(DisplayRecord(p).value, -3.5 - p);
-        EXPECT_EQ(DisplayRecord(p).holdCount, p);
+        EXPECT_EQ(Unit.states.display[p].holdCount, p);
         EXPECT_EQ(DisplayRecord(p).flags, Redraw | SendPending);
         EXPECT_EQ(DisplayRecord(p).id, p < 67 ? p - 7 : p - 3);
     }

@@ -51,6 +51,32 @@ TEST_F(ParamTables, EveryRecordIsReachedThroughItsId) {
     }
 }
 
+// Every record's live state sits at its own position of its own session:
+// an edit of one record's state reaches no other record and no other session.
+TEST_F(ParamTables, EachRecordHasItsOwnStateInItsOwnSession) {
+    static UnitSession other;
+    StartSession(other, InertLinkSeams);
+    for (int t = TableDualMono; t <= TableAnalyserDisplay; ++t) {
+        const ParamDesc* table = TableByNumber(Unit.tables, t);
+        for (int i = 0; i < TableRecordCount(t); ++i) {
+            const RecordPosition at = PositionOfRecord(Unit.tables, table[i]);
+            EXPECT_EQ(at.table, t);
+            EXPECT_EQ(at.index, i);
+            EXPECT_EQ(&StateOf(Unit, table[i]), &StatesByNumber(Unit.states, t)[i]);
+            StateOf(Unit, table[i]).holdCount = 1000 * t + i;
+        }
+    }
+    for (int t = TableDualMono; t <= TableAnalyserDisplay; ++t)
+        for (int i = 0; i < TableRecordCount(t); ++i) {
+            EXPECT_EQ(StatesByNumber(Unit.states, t)[i].holdCount, 1000 * t + i);
+            EXPECT_EQ(StatesByNumber(other.states, t)[i].holdCount, 0);
+        }
+    const ParamDesc outside = Unit.tables.dualMono[0];
+    EXPECT_EQ(PositionOfRecord(Unit.tables, outside).table, 0);
+    EXPECT_EQ(PositionOfRecord(Unit.tables, outside).index, -1);
+    EXPECT_EQ(PositionOfRecord(other.tables, Unit.tables.display[0]).table, 0);
+}
+
 TEST_F(ParamTables, LabelListsCoverEveryIndexUpToMax) {
     for (int t = TableDualMono; t <= TableAnalyserDisplay; ++t) {
         const ParamDesc* table = TableByNumber(Unit.tables, t);
