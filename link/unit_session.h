@@ -1,5 +1,7 @@
-// Everything that belongs to one unit on its link: its parameter tables and
-// every record's live state (value, flags, hold count), the link state, the
+// Everything that belongs to one unit on its link: its parameter tables
+// (each record's value and flags still travel with the record), the live
+// state kept beside them position for position (a band's hold count), the
+// link state, the
 // receiver, the answer being written, the requests waiting to go out, the
 // undo history and A/B compare, and the seams to the program around it. A
 // plain struct: each program keeps its sessions in static storage, starts
