@@ -39,6 +39,8 @@ export function createPanelView({ S, send, api, root, dialog }) {
   };
 
   function layOut() {
+    // A hidden panel has no width to fit: it is laid out when shown.
+    if (!shown()) return;
     const total = panels.reduce((h, p) => h + p.height, 0);
     const widest = Math.max(...panels.map((p) => p.width));
     const scale = scaleFor(widest, total);
@@ -109,6 +111,8 @@ export function createPanelView({ S, send, api, root, dialog }) {
     busy = true;
     try {
       while (want.some((w) => w === "all" || w.size > 0)) {
+        // Hidden meanwhile: the panel loads anew when shown.
+        if (!shown()) return;
         if (layoutAgain) { layoutAgain = false; busy = false; return load(); }
         const i = want.findIndex((w) => w === "all" || w.size > 0);
         const p = panels[i];
@@ -165,7 +169,12 @@ export function createPanelView({ S, send, api, root, dialog }) {
     });
     pump();
     clearTimeout(settleTimer);
-    settleTimer = setTimeout(() => { layoutAgain = true; want = panels.map(() => "all"); pump(); }, SETTLE_MS);
+    settleTimer = setTimeout(() => {
+      if (!shown()) return;
+      layoutAgain = true;
+      want = panels.map(() => "all");
+      pump();
+    }, SETTLE_MS);
   }
 
   function onMeters() {
