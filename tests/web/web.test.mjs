@@ -379,6 +379,9 @@ test("panel view: a tap flips Phase Invert Left, a drag moves Expander Threshold
     // To the controls and back: the panel is drawn again at its size.
     await page.locator("#view").click();
     await page.getByLabel("Delay Time Left ms", { exact: true }).waitFor({ timeout: CEILING });
+    // The change just made settles behind the controls: the hidden panel stays as it was.
+    await new Promise((res) => setTimeout(res, 400));
+    assert.equal(await canvas.evaluate((c) => c.style.width), `${layout.width}px`);
     const painted = Number(await canvas.getAttribute("data-painted"));
     await page.locator("#view").click();
     await until(async () => Number(await canvas.getAttribute("data-painted")) > painted, "the panel drawn again");
