@@ -71,6 +71,13 @@ void Stop(int graceMs = QuickStopGraceMs) {
 
 // Serves at the settings' address with the tokens of the token files;
 // false with the reason.
+// The OSC setting as qiv72ctl serve --osc takes it: a port alone is this
+// computer's.
+bool ReadOscSetting(const std::string& osc, std::string* address, uint16_t* port, std::string* error) {
+    const bool portOnly = osc.find(':') == std::string::npos;
+    return ParseListenArgument(portOnly ? std::string(LocalAddress) + ":" + osc : osc, address, port, error);
+}
+
 bool Serve(std::string* error) {
     Stop();
     std::string address;
@@ -85,12 +92,8 @@ bool Serve(std::string* error) {
     UseWebAssets(&o.server);
     o.hostedSession = &MainUnit;
     if (ProgramSettings.webRemoteOsc[0] != '\0') {
-        // As qiv72ctl serve --osc takes it: a port alone is this computer's.
-        const std::string osc = ProgramSettings.webRemoteOsc;
-        const bool portOnly = osc.find(':') == std::string::npos;
         std::string oscError;
-        if (!ParseListenArgument(portOnly ? std::string(LocalAddress) + ":" + osc : osc, &o.oscServer.address,
-                                 &o.oscServer.port, &oscError)) {
+        if (!ReadOscSetting(ProgramSettings.webRemoteOsc, &o.oscServer.address, &o.oscServer.port, &oscError)) {
             *error = "OSC: " + oscError;
             return false;
         }
@@ -171,7 +174,7 @@ void InitDialog(HWND dialog) {
     uint16_t oscPort = DefaultWebRemoteOscPort;
     const std::string osc = ProgramSettings.webRemoteOsc;
     std::string oscAddress;
-    if (!osc.empty() && !ParseListenArgument(osc, &oscAddress, &oscPort, &ignored)) {
+    if (!osc.empty() && !ReadOscSetting(osc, &oscAddress, &oscPort, &ignored)) {
         const int p = std::atoi(osc.c_str());
         if (p > 0 && p <= 65535) oscPort = static_cast<uint16_t>(p);
     }
